@@ -1,3 +1,4 @@
+#include "Error.h"
 #include "data/RecordSet.h"
 #include "data/RowCells.h"
 #include "data/TdtmJX.h"
@@ -6,6 +7,8 @@
 #include "platform/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "../support/TestDatabase.h"
 
@@ -248,4 +251,166 @@ TEST_F(DetailReads, AnotherConnectionsCommitIsSeenByTheNextMove)
     other.exec("UPDATE SOLICITACAO_IE_SOCIO SET IDENTIFICACAO = '12345678909' WHERE ID_SOCIO = 30");
     ASSERT_TRUE(requests.moveTo(2));
     EXPECT_EQ(m_jx->cdsSolicitacao_IE_Socio->text("IDENTIFICACAO"), QStringLiteral("12345678909"));
+}
+
+TEST(RowCells, TextsOfEveryReachAreEncodedWhateverBufferTheyPassThrough)
+{
+    // Latin-1 texts go through a shared buffer; one past 1 KiB makes it grow mid-row, and
+    // characters past U+07FF take Qt's own encoder.
+    const QString longText = QString(700, u'Ç') + QStringLiteral("FIM");
+    const QVector<QVariant> values { QVariant(QStringLiteral("AÇÃO")), QVariant(longText),
+        QVariant(QStringLiteral("日本 e ção")), QVariant(qint64(5)), QVariant(QStringLiteral("ÚLTIMO")) };
+    const QByteArray row = cells::fromValues(values);
+    ASSERT_EQ(cells::width(row), 5);
+    EXPECT_EQ(cells::value(row, 0).toString(), QStringLiteral("AÇÃO"));
+    EXPECT_EQ(cells::value(row, 1).toString(), longText);
+    EXPECT_EQ(cells::value(row, 2).toString(), QStringLiteral("日本 e ção"));
+    EXPECT_EQ(cells::value(row, 3).toLongLong(), 5);
+    EXPECT_EQ(cells::value(row, 4).toString(), QStringLiteral("ÚLTIMO"));
+    EXPECT_EQ(cells::bytes(row, 0), QByteArrayView(QStringLiteral("AÇÃO").toUtf8()));
+    // Canonical: the same cells written one by one give the same bytes.
+    QByteArray piecewise = cells::nulls(5);
+    for (int c = 0; c < 5; ++c)
+        cells::set(piecewise, c, values[c]);
+    EXPECT_EQ(piecewise, row);
+}
+
+TEST_F(RowStore, ANameInABufferThatLaterHoldsAnotherNameFindsEachField)
+{
+    ASSERT_TRUE(m_set.moveTo(2));
+    char name[32];
+    std::strcpy(name, "TELEFONE");
+    EXPECT_EQ(m_set.value(name).toString(), QStringLiteral("633"));
+    std::strcpy(name, "EMAIL");
+    EXPECT_EQ(m_set.value(name).toString(), QStringLiteral("c@d.com"));
+    std::strcpy(name, "email");
+    EXPECT_EQ(m_set.value(name).toString(), QStringLiteral("c@d.com"));
+    std::strcpy(name, "NENHUM");
+    EXPECT_THROW(m_set.value(name), Error);
+    // A new layout moves the fields: the spelling found before is looked up again.
+    m_set.setSql("SELECT EMAIL, TELEFONE, ID_COMUNICACAO FROM COMUNICACAO ORDER BY ID_COMUNICACAO");
+    m_set.open(m_c);
+    ASSERT_TRUE(m_set.moveTo(2));
+    EXPECT_EQ(m_set.value("TELEFONE").toString(), QStringLiteral("633"));
+    EXPECT_EQ(m_set.fieldIndex("TELEFONE"), 1);
+    const auto cell = m_set.cell("EMAIL");
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->tag, cells::Tag::Text);
+    EXPECT_EQ(cell->bytes, QByteArrayView("c@d.com"));
+}
+
+TEST(RecordSetAppendRow, IsAppendSetValuesAndPostInOneAndARefusedValueChangesNothing)
+{
+    const QVector<data::Field> fields { { "Local", data::FieldType::Text, 100, "Local" },
+        { "Pendencia", data::FieldType::Text, 250, "Pendência" }, { "Linha", data::FieldType::Integer, 0, "Linha" } };
+    RecordSet byParts("cdsPartes");
+    RecordSet inOne("cdsUma");
+    byParts.openEmpty(fields);
+    inOne.openEmpty(fields);
+    for (int i = 0; i < 3; ++i) {
+        byParts.append();
+        byParts.setValue("Local", QStringLiteral("Sócios"));
+        byParts.setValue("Pendencia", QStringLiteral("item %1").arg(i));
+        if (i != 1)
+            byParts.setValue("Linha", i);
+        byParts.post();
+        inOne.appendRow({ { "Local", QStringLiteral("Sócios") }, { "Pendencia", QStringLiteral("item %1").arg(i) },
+            { "Linha", i != 1 ? QVariant(i) : QVariant() } });
+    }
+    ASSERT_EQ(inOne.count(), 3);
+    EXPECT_EQ(inOne.recNo(), 2);
+    EXPECT_EQ(inOne.state(), RecordSet::State::Browse);
+    EXPECT_EQ(inOne.pendingCount(), byParts.pendingCount());
+    for (int v = 0; v < 3; ++v) {
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(inOne.valueAt(v, f), byParts.valueAt(v, f)) << v << ' ' << f;
+    }
+    EXPECT_TRUE(inOne.valueAt(1, 2).isNull());
+
+    EXPECT_THROW(inOne.appendRow({ { "Local", QStringLiteral("Sócios") }, { "Pendencia", QStringLiteral("日本") } }),
+        Error);
+    EXPECT_THROW(inOne.appendRow({ { "Inexistente", 1 } }), Error);
+    EXPECT_EQ(inOne.count(), 3);
+    EXPECT_EQ(inOne.recNo(), 2);
+    EXPECT_EQ(inOne.state(), RecordSet::State::Browse);
+}
+
+namespace {
+
+// The look-up lists of a request's CNAE-F entries, read through the data module.
+class LookUpLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TdtmDB>(m_folder.path(), m_prompts, [] {});
+        m_jx = std::make_unique<TdtmJX>(*m_db, m_prompts, [] {}, m_folder.path());
+    }
+
+    // The CAE list of a CNAE-F entry: its descriptions, and whether this refresh read them.
+    QStringList refresh(qint64 cnaef, bool* read = nullptr)
+    {
+        RecordSet& list = *m_jx->cdsCAE;
+        const quint64 before = list.readGeneration();
+        list.setParam("PAR", cnaef);
+        m_jx->refreshList(list);
+        if (read)
+            *read = list.readGeneration() != before;
+        EXPECT_EQ(list.recNo(), list.isEmpty() ? -1 : 0);
+        QStringList out;
+        for (int v = 0; v < list.count(); ++v)
+            out << list.valueAt(v, list.fieldIndex("DESCRICAO")).toString();
+        return out;
+    }
+
+    TestProgramFolder m_folder;
+    ScriptedPrompts m_prompts;
+    std::unique_ptr<TdtmDB> m_db;
+    std::unique_ptr<TdtmJX> m_jx;
+};
+
+} // namespace
+
+TEST_F(LookUpLists, AListIsReadAgainWheneverWhatItWouldReadMayDiffer)
+{
+    bool read = false;
+    const QStringList of496 = refresh(496, &read);
+    ASSERT_EQ(of496.size(), 2);
+    EXPECT_TRUE(read);
+    m_jx->cdsCAE->moveTo(1);
+    EXPECT_EQ(refresh(496, &read), of496);
+    EXPECT_FALSE(read); // nothing changed: kept, back on its first row
+
+    // Another program's commit.
+    db::Connection other;
+    other.open(m_folder.databasePath(), db::kDatabaseKey);
+    other.exec("UPDATE CAE SET DESCRICAO = 'MUDADA POR OUTRO' WHERE ID_CAE IN (SELECT ID_CAE FROM CNAEF_CAE WHERE "
+               "ID_CNAEF = 496)");
+    EXPECT_EQ(refresh(496, &read), QStringList({ "MUDADA POR OUTRO", "MUDADA POR OUTRO" }));
+    EXPECT_TRUE(read);
+    EXPECT_EQ(refresh(496, &read).size(), 2);
+    EXPECT_FALSE(read);
+
+    // A change of this connection's own, even one taken back.
+    {
+        db::Transaction undone(m_db->connection());
+        m_db->connection().exec("UPDATE CAE SET DESCRICAO = 'DESFEITA' WHERE ID_CAE = 1");
+    }
+    refresh(496, &read);
+    EXPECT_TRUE(read);
+    m_db->connection().exec("UPDATE CAE SET DESCRICAO = 'MUDADA AQUI' WHERE ID_CAE IN (SELECT ID_CAE FROM "
+                            "CNAEF_CAE WHERE ID_CNAEF = 496)");
+    EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("MUDADA AQUI"));
+    EXPECT_TRUE(read);
+
+    // Another entry, then the rows replaced behind the list's back with the same entry set.
+    const QStringList of324 = refresh(324, &read);
+    EXPECT_TRUE(read);
+    EXPECT_NE(of324, refresh(496));
+    m_jx->cdsCAE->setParam("PAR", 324);
+    m_jx->openSet(*m_jx->cdsCAE);
+    EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("MUDADA AQUI"));
+    EXPECT_TRUE(read);
+    m_jx->cdsCAE->close();
+    EXPECT_EQ(refresh(496, &read).size(), 2);
+    EXPECT_TRUE(read);
 }

@@ -356,3 +356,37 @@ TEST_F(Rules, EveryItemKnowsItsControl)
     }
     m_persons->discard(Kind::Partner);
 }
+
+TEST_F(Rules, BlanksNumbersAndDatesReadAsTheirTextWouldRead)
+{
+    completeRequest();
+    RecordSet& r = *m_jx->cdsSolicitacaoIE;
+    // Blanks that trimming removes, ASCII or not, leave a field empty; any other character fills it.
+    for (const QString& blank : { QStringLiteral(" \t "), QStringLiteral("\u00A0"), QStringLiteral(" \u00A0\r") }) {
+        r.setValue("NOME_EMPRESARIAL", blank);
+        EXPECT_EQ(texts(), QStringList({ V::F1("Nome Empresarial") })) << blank.toStdString();
+    }
+    r.setValue("NOME_EMPRESARIAL", QStringLiteral("\u00A0É"));
+    EXPECT_EQ(texts(), QStringList());
+    // Telephones: seven characters are too few, blanks included; eight are enough.
+    RecordSet& contact = *m_jx->cdsSolicitacaoIEComun;
+    for (const auto& [phone, refused] : { std::pair { "6133333", true }, std::pair { " 613333", true },
+             std::pair { "61333333", false }, std::pair { "       ", false } }) {
+        contact.setValue("TELEFONE", phone);
+        EXPECT_EQ(texts().contains(V::F3("Telefone")), refused) << phone;
+    }
+    contact.setValue("TELEFONE", QVariant());
+    // Dates stored with a time of day, or not dates at all, compare as their first ten characters
+    // (written behind the form's back, as an older program or another tool may have left them).
+    m_life->abandon();
+    m_db->connection().exec("UPDATE SOLICITACAO_IE SET PROCESSO_NUMERO = 'P1', ID_SITUACAO_ESPESCIAL = 1, "
+                            "PROCESSO_DATA_INICIO = '2005-05-10 23:59:59', PROCESSO_DATA_FIM = '2005-05-10'");
+    m_jx->reopenAt(r, r.value("ID_SOLICITACAO"));
+    EXPECT_FALSE(texts().contains(V::F4("Data Início do Processo", "Data Fim do Processo")));
+    m_db->connection().exec("UPDATE SOLICITACAO_IE SET PROCESSO_DATA_FIM = '2005-02-30'");
+    m_jx->reopenAt(r, r.value("ID_SOLICITACAO"));
+    EXPECT_TRUE(texts().contains(V::F4("Data Início do Processo", "Data Fim do Processo")));
+    m_db->connection().exec("UPDATE SOLICITACAO_IE SET PROCESSO_DATA_INICIO = 'ontem', PROCESSO_DATA_FIM = '0000-01-01'");
+    m_jx->reopenAt(r, r.value("ID_SOLICITACAO"));
+    EXPECT_FALSE(texts().contains(V::F4("Data Início do Processo", "Data Fim do Processo")));
+}

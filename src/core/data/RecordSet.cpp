@@ -90,7 +90,7 @@ void RecordSet::addComputedField(const QString& name, FieldType type, int size, 
         m_computers[existing] = std::move(computer);
         return;
     }
-    m_fieldCache.clear();
+    forgetFieldPositions();
     m_fields.push_back(f);
     m_computers.push_back(std::move(computer));
 }
@@ -106,7 +106,7 @@ void RecordSet::addMemoryField(const QString& name, FieldType type, int size, co
     int at = 0;
     while (at < m_fields.size() && !m_fields[at].computed)
         ++at;
-    m_fieldCache.clear();
+    forgetFieldPositions();
     m_fields.insert(at, f);
     m_computers.insert(m_computers.begin() + at, Computer());
 }
@@ -181,9 +181,17 @@ void RecordSet::open(db::Connection& connection)
     db::Statement statement = connection.cached(m_sql);
     // Exactly the parameters the statement names; a name that merely appears inside
     // another (":PAR" in ":PARTE") is not one of them.
-    for (int i = 1; i <= statement.parameterCount(); ++i) {
-        const QString name = statement.parameterName(i);
-        const QString bare = name.mid(1);
+    // The names belong to the SQL's text: read from the statement when the text changes.
+    if (m_parameterSql != m_sql || int(m_parameterNames.size()) != statement.parameterCount()) {
+        m_parameterNames.clear();
+        for (int i = 1; i <= statement.parameterCount(); ++i) {
+            const QString name = statement.parameterName(i);
+            m_parameterNames.push_back({ name.mid(1), name });
+        }
+        m_parameterSql = m_sql;
+    }
+    for (int i = 1; i <= int(m_parameterNames.size()); ++i) {
+        const auto& [bare, name] = m_parameterNames[size_t(i - 1)];
         auto it = m_params.constFind(bare);
         if (it == m_params.cend())
             it = m_params.constFind(name);
@@ -214,13 +222,14 @@ void RecordSet::open(db::Connection& connection)
     }
 
     if (!keepLayout) {
-        m_fieldCache.clear();
+        forgetFieldPositions();
         m_fields = std::move(fields);
         m_computers = std::move(fieldComputers);
         m_layoutNames = std::move(names);
         m_layoutSql = m_sql;
     }
     m_rows = std::move(rows);
+    ++m_readGeneration;
     m_nextRowId = nextId;
     m_deleted.clear();
     m_state = State::Browse;
@@ -237,7 +246,8 @@ void RecordSet::open(db::Connection& connection)
 
 void RecordSet::openEmpty(const QVector<Field>& fields)
 {
-    m_fieldCache.clear();
+    ++m_readGeneration;
+    forgetFieldPositions();
     m_fields = fields;
     m_layoutSql.clear();
     m_layoutNames.clear();
@@ -255,6 +265,7 @@ void RecordSet::openEmpty(const QVector<Field>& fields)
 
 void RecordSet::close()
 {
+    ++m_readGeneration;
     m_rows.clear();
     m_deleted.clear();
     m_view.clear();
@@ -270,6 +281,7 @@ void RecordSet::clearRows()
 {
     if (m_state == State::Inactive)
         throw Error(QStringLiteral("%1 não está aberto.").arg(m_name));
+    ++m_readGeneration;
     m_rows.clear();
     m_deleted.clear();
     m_state = State::Browse;
@@ -293,6 +305,25 @@ int RecordSet::fieldIndex(const QString& name) const
     if (m_fieldCache.size() < 512)
         m_fieldCache.insert(name, found);
     return found;
+}
+
+int RecordSet::fieldIndex(const char* name) const
+{
+    // Keyed by the name's address, then proved against the spelling seen there: a buffer that
+    // holds another name at that address only costs the full look-up.
+    const auto cached = m_literalCache.constFind(name);
+    if (cached != m_literalCache.cend() && std::strcmp(cached->spelling.constData(), name) == 0)
+        return cached->index;
+    const int found = fieldIndex(QString::fromLatin1(name));
+    if (found >= 0 && m_literalCache.size() < 512)
+        m_literalCache.insert(name, { QByteArray(name), found });
+    return found;
+}
+
+void RecordSet::forgetFieldPositions()
+{
+    m_fieldCache.clear();
+    m_literalCache.clear();
 }
 
 void RecordSet::setLabel(const QString& field, const QString& label)
@@ -442,6 +473,39 @@ QVariant RecordSet::value(const QString& field) const
     if (index < 0)
         throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(field, m_name));
     return rawValue(m_view[m_cursor], index);
+}
+
+QVariant RecordSet::value(const char* field) const
+{
+    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
+        return {};
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QLatin1StringView(field), m_name));
+    return rawValue(m_view[m_cursor], index);
+}
+
+QVariant RecordSet::rawValue(int rawRow, const char* field) const
+{
+    return rawValue(rawRow, fieldIndex(field));
+}
+
+std::optional<cells::View> RecordSet::cell(const char* field) const
+{
+    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
+        return std::nullopt;
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QLatin1StringView(field), m_name));
+    return cellAt(m_cursor, index);
+}
+
+std::optional<cells::View> RecordSet::cellAt(int visibleRow, int field) const
+{
+    if (visibleRow < 0 || visibleRow >= int(m_view.size()) || field < 0 || field >= m_fields.size()
+        || m_fields[field].computed)
+        return std::nullopt;
+    return cells::view(m_rows[m_view[visibleRow]].values, field);
 }
 
 QVariant RecordSet::valueAt(int visibleRow, int field) const

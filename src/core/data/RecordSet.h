@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RowCells.h"
+
 #include <QHash>
 #include <QObject>
 #include <QDate>
@@ -9,7 +11,9 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace jx::db {
@@ -66,6 +70,9 @@ public:
     const QString& keyField() const { return m_key; }
     void setParam(const QString& name, const QVariant& value) { m_params[name] = value; }
     QVariant param(const QString& name) const { return m_params.value(name); }
+    const QVariantMap& params() const { return m_params; }
+    // Moves on whenever the rows are read, emptied or replaced in place without a change.
+    quint64 readGeneration() const { return m_readGeneration; }
 
     void addComputedField(const QString& name, FieldType type, int size, const QString& label, Computer computer);
     // A settable in-memory field (see Field::memory); added before the set is opened.
@@ -88,6 +95,8 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     const Field& field(int index) const { return m_fields[index]; }
     int fieldIndex(const QString& name) const;
+    // The same for a name spelled in the code: no text is built for a repeated look-up.
+    int fieldIndex(const char* name) const;
     void setLabel(const QString& field, const QString& label);
 
     // Cursor over the visible rows (after filter and sort).
@@ -104,15 +113,24 @@ public:
 
     // Values of the current row, or of a visible row.
     QVariant value(const QString& field) const;
+    QVariant value(const char* field) const;
     QVariant valueAt(int visibleRow, int field) const;
+    // A stored cell of the current row, or of a visible row, read in place (valid until the
+    // row changes); nothing for a computed field or where there is no such row.
+    std::optional<cells::View> cell(const char* field) const;
+    std::optional<cells::View> cellAt(int visibleRow, int field) const;
     QVariant rawValue(int rawRow, int field) const;
     QVariant rawValue(int rawRow, const QString& field) const;
+    QVariant rawValue(int rawRow, const char* field) const;
     QString text(const QString& field) const { return value(field).toString(); }
+    QString text(const char* field) const { return value(field).toString(); }
     bool isNull(const QString& field) const { return value(field).isNull(); }
+    bool isNull(const char* field) const { return value(field).isNull(); }
     // Sets a field of the current row, entering the edit state from browsing. The value is
     // converted to the field's stored form (see toStored); a value that does not convert
     // throws jx::Error naming the field, and the row keeps its value.
     void setValue(const QString& field, const QVariant& value);
+    void setValue(const char* field, const QVariant& value);
     // Sets an in-memory field of every row (filtered out or not) from a function of its raw
     // row, without editing any: marks, not changes — a later edit does not see them as one.
     void setMarks(const QString& field, const std::function<QVariant(int rawRow)>& mark);
@@ -121,6 +139,8 @@ public:
     State state() const { return m_state; }
     void edit();
     void append();
+    // append, then setValue of each named field, then post, with one encoding of the row.
+    void appendRow(std::initializer_list<std::pair<const char*, QVariant>> values);
     void post();
     void cancel();
     // Deletes the current row; throws jx::Error when there is none.
@@ -200,6 +220,10 @@ private:
     };
 
     void rebuildView();
+    template <typename Name>
+    void setNamedValue(const Name& field, const QVariant& value);
+    // A new row at the end of the visible rows, current, in Insert (being typed) or Browse (posted).
+    void addRow(const QByteArray& values, State state);
     // Writes a cell into the row and into its original (a value that is no change).
     static void setCellKeepingShare(Row& row, int field, const QVariant& value);
     bool sameLayout(const db::Statement& statement) const;
@@ -229,6 +253,9 @@ private:
     QString m_table;
     QString m_key;
     QVariantMap m_params;
+    // The statement's parameters (bare and with their prefix) for the SQL text m_parameterSql.
+    QString m_parameterSql;
+    std::vector<std::pair<QString, QString>> m_parameterNames;
     QVector<Field> m_fields;
     // The statement columns m_fields were laid out from: a reopen of the same statement keeps
     // the layout instead of building it again.
@@ -236,6 +263,12 @@ private:
     std::vector<QByteArray> m_layoutNames;
     // Field positions by the name as callers spell it; emptied whenever the fields change.
     mutable QHash<QString, int> m_fieldCache;
+    struct LiteralPosition {
+        QByteArray spelling;
+        int index;
+    };
+    mutable QHash<const char*, LiteralPosition> m_literalCache;
+    void forgetFieldPositions();
     std::vector<Computer> m_computers; // parallel to m_fields, empty for stored fields
     std::vector<Row> m_rows;
     std::vector<Deleted> m_deleted;
@@ -244,6 +277,7 @@ private:
     qint64 m_currentId = -1;
     qint64 m_rowBeforeInsert = -1;
     qint64 m_nextRowId = 1;
+    quint64 m_readGeneration = 0;
     bool m_eof = true;
     State m_state = State::Inactive;
     QByteArray m_editSnapshot;

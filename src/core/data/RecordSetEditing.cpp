@@ -148,17 +148,42 @@ QString RecordSet::refusedValueText(const QString& fieldName, const QVariant& va
     return QStringLiteral("Valor inválido para o campo \"%1\": \"%2\".").arg(label, value.toString());
 }
 
+namespace {
+
+QString spelled(const QString& name)
+{
+    return name;
+}
+
+QString spelled(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
 void RecordSet::setValue(const QString& fieldName, const QVariant& newValue)
+{
+    setNamedValue(fieldName, newValue);
+}
+
+void RecordSet::setValue(const char* fieldName, const QVariant& newValue)
+{
+    setNamedValue(fieldName, newValue);
+}
+
+template <typename Name>
+void RecordSet::setNamedValue(const Name& fieldName, const QVariant& newValue)
 {
     const int index = fieldIndex(fieldName);
     if (index < 0)
-        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(fieldName, m_name));
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(spelled(fieldName), m_name));
     if (m_fields[index].computed)
-        throw Error(QStringLiteral("O campo %1 é calculado e não pode ser alterado.").arg(fieldName));
+        throw Error(QStringLiteral("O campo %1 é calculado e não pode ser alterado.").arg(spelled(fieldName)));
     bool ok = true;
     const QVariant stored = toStored(m_fields[index].type, newValue, &ok);
     if (!ok)
-        throw Error(refusedValueText(fieldName, newValue));
+        throw Error(refusedValueText(spelled(fieldName), newValue));
     if (m_state == State::Browse)
         edit();
     Row& row = currentRow();
@@ -169,6 +194,7 @@ void RecordSet::setValue(const QString& fieldName, const QVariant& newValue)
 
 void RecordSet::setMarks(const QString& fieldName, const std::function<QVariant(int)>& mark)
 {
+    ++m_readGeneration;
     const int index = fieldIndex(fieldName);
     if (index < 0 || !m_fields[index].memory)
         throw Error(QStringLiteral("O campo %1 não é um campo de memória de %2.").arg(fieldName, m_name));
@@ -199,17 +225,47 @@ void RecordSet::append()
         throw Error(QStringLiteral("%1 não está aberto.").arg(m_name));
     if (m_state == State::Edit || m_state == State::Insert)
         post();
+    addRow(cells::nulls(storedCount()), State::Insert);
+}
+
+void RecordSet::appendRow(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("%1 não está aberto.").arg(m_name));
+    // Every value is converted before anything changes: a refused one leaves the set as it was.
+    QVector<QVariant> stored(storedCount());
+    for (const auto& [name, value] : values) {
+        const int index = fieldIndex(name);
+        if (index < 0)
+            throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QLatin1StringView(name), m_name));
+        if (m_fields[index].computed)
+            throw Error(QStringLiteral("O campo %1 é calculado e não pode ser alterado.").arg(QLatin1StringView(name)));
+        bool ok = true;
+        stored[index] = toStored(m_fields[index].type, value, &ok);
+        if (!ok)
+            throw Error(refusedValueText(QString::fromLatin1(name), value));
+    }
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    addRow(cells::fromValues(stored), State::Browse);
+    emit rowChanged(m_cursor);
+}
+
+void RecordSet::addRow(const QByteArray& values, State state)
+{
     Row row;
-    row.values = cells::nulls(storedCount());
-    row.original = row.values;
+    row.values = values;
+    row.original = state == State::Insert ? values : cells::nulls(cells::width(values));
     row.status = RowStatus::Inserted;
+    if (state == State::Browse) // posted
+        row.sequence = ++m_sequence;
     row.id = m_nextRowId++;
     // Dropping the new row returns to the row the user was on.
     m_rowBeforeInsert = currentRowId();
     m_rows.push_back(std::move(row));
     m_view.push_back(int(m_rows.size()) - 1);
     invalidateOrderings();
-    m_state = State::Insert;
+    m_state = state;
     emit dataReset();
     setCursor(int(m_view.size()) - 1);
     emit stateChanged();
@@ -326,6 +382,7 @@ void RecordSet::purgeSentDeletes()
 
 void RecordSet::setStoredValue(int rawRow, int field, const QVariant& value)
 {
+    ++m_readGeneration;
     Row& row = m_rows[rawRow];
     setCellKeepingShare(row, field, value);
     invalidateOrderings();

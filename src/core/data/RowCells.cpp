@@ -147,13 +147,53 @@ QByteArray fromStatement(const db::Statement& statement, int columns, int width)
     return encode(pending.data(), width);
 }
 
+// The UTF-8 of a text that holds no character past U+07FF, written by hand; false (nothing
+// written) for any other text.
+bool appendShortUtf8(QVarLengthArray<char, 1024>& out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x800)
+            return false;
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+        } else {
+            out.append(char(0xC0 | (u >> 6)));
+            out.append(char(0x80 | (u & 0x3F)));
+        }
+    }
+    return true;
+}
+
 QByteArray fromValues(const QVector<QVariant>& values)
 {
     const int count = int(values.size());
     QVarLengthArray<Pending, 64> pending(count);
     QVarLengthArray<QByteArray, 64> holders(count);
-    for (int c = 0; c < count; ++c)
-        pending[c] = pendingOf(values[c], holders[c]);
+    // The texts the tables hold (Latin-1) go through one buffer instead of a copy each; their
+    // bytes are pointed at once the buffer has stopped growing.
+    QVarLengthArray<char, 1024> texts;
+    QVarLengthArray<qsizetype, 64> textAt(count);
+    for (int c = 0; c < count; ++c) {
+        textAt[c] = -1;
+        const QVariant& v = values[c];
+        if (v.typeId() == QMetaType::QString && !v.isNull()) {
+            const qsizetype at = texts.size();
+            if (appendShortUtf8(texts, *static_cast<const QString*>(v.constData()))) {
+                pending[c].tag = Tag::Text;
+                pending[c].length = int(texts.size() - at);
+                textAt[c] = at;
+                continue;
+            }
+        }
+        pending[c] = pendingOf(v, holders[c]);
+    }
+    for (int c = 0; c < count; ++c) {
+        if (textAt[c] >= 0)
+            pending[c].bytes = texts.constData() + textAt[c];
+    }
     return encode(pending.data(), count);
 }
 
@@ -190,6 +230,33 @@ double real(const QByteArray& row, int cell)
 {
     double v = 0;
     std::memcpy(&v, row.constData() + slotsStart(width(row)) + 8 * cell, 8);
+    return v;
+}
+
+QByteArrayView bytes(const QByteArray& row, int cell)
+{
+    const Span s = spanOf(row, cell);
+    return QByteArrayView(row.constData() + s.offset, qsizetype(s.length));
+}
+
+View view(const QByteArray& row, int cell)
+{
+    View v;
+    v.tag = tag(row, cell);
+    switch (v.tag) {
+    case Tag::Null:
+        break;
+    case Tag::Integer:
+        v.integer = integer(row, cell);
+        break;
+    case Tag::Real:
+        v.real = real(row, cell);
+        break;
+    case Tag::Text:
+    case Tag::Blob:
+        v.bytes = bytes(row, cell);
+        break;
+    }
     return v;
 }
 

@@ -33,6 +33,17 @@ QVector<QVariant> values(const QByteArray& row);
 // Integer and real cells without a QVariant (tag says which holds).
 qint64 integer(const QByteArray& row, int cell);
 double real(const QByteArray& row, int cell);
+// The bytes of a text (UTF-8) or blob cell, where they lie in the row.
+QByteArrayView bytes(const QByteArray& row, int cell);
+
+// One cell read in place, without building a value.
+struct View {
+    Tag tag = Tag::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView bytes;
+};
+View view(const QByteArray& row, int cell);
 
 // Replaces one cell: in place for a fixed-size cell of an unshared row, else re-encoded.
 void set(QByteArray& row, int cell, const QVariant& value);

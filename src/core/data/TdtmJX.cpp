@@ -8,6 +8,7 @@
 #include "db/Sqlite.h"
 #include "delivery/DeliveryCrypto.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Today.h"
 #include "platform/UserPrompts.h"
 
 #include <QDir>
@@ -194,6 +195,27 @@ RecordSet* TdtmJX::recordSet(const QString& name) const
 void TdtmJX::openSet(RecordSet& set)
 {
     set.open(m_db.connection());
+}
+
+void TdtmJX::refreshList(RecordSet& list)
+{
+    db::Connection& connection = m_db.connection();
+    const QDate day = clock::today();
+    const auto last = m_listReads.find(&list);
+    if (last != m_listReads.end()) {
+        const ListRead& read = last->second;
+        const bool untouched = list.isOpen() && list.state() == RecordSet::State::Browse && !list.hasPending()
+            && list.sortField().isEmpty() && list.readGeneration() == read.generation;
+        if (untouched && read.sql == list.sql() && read.params == list.params() && read.day == day
+            && read.stamp == connection.changeStamp()) {
+            list.first();
+            return;
+        }
+    }
+    // Stamped before the read: a change that lands after it makes the next stamp differ.
+    const db::Connection::ChangeStamp stamp = connection.changeStamp();
+    openSet(list);
+    m_listReads[&list] = ListRead { list.sql(), list.params(), day, stamp, list.readGeneration() };
 }
 
 void TdtmJX::reopenAt(RecordSet& set, const QVariant& key)

@@ -4,8 +4,10 @@
 #include "data/RecordSet.h"
 #include "db/TdtmDB.h"
 
+#include <QDate>
 #include <QObject>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -88,6 +90,11 @@ public:
 
     // Opens a closed record set on the connection (reopening it when open).
     void openSet(RecordSet& set);
+    // Reopens a look-up list (the CNAE-F subdivisions, the CAE) unless it still holds what this
+    // reopen would read: the same query and parameters, on the same day (the lists keep only
+    // the entries valid today), from a file nobody changed since, with nothing done to its rows
+    // meanwhile. Either way the list ends on its first row.
+    void refreshList(RecordSet& list);
     // Reads a filing set again from the table, unsorted, back on the row with this key when
     // it is still there (the table may have lost it to a rollback).
     void reopenAt(RecordSet& set, const QVariant& key);
@@ -148,6 +155,14 @@ private:
     void addAddressColumns(RecordSet& address);
     void openEnablementDetails();
     int m_detailsOff = 0; // guards alive
+    struct ListRead {
+        QString sql;
+        QVariantMap params;
+        QDate day;
+        db::Connection::ChangeStamp stamp;
+        quint64 generation = 0;
+    };
+    std::map<const RecordSet*, ListRead> m_listReads;
 
     TdtmDB& m_db;
     UserPrompts& m_prompts;

@@ -267,6 +267,16 @@ int Connection::changes() const
     return sqlite3_changes(m_db);
 }
 
+Connection::ChangeStamp Connection::changeStamp()
+{
+    ChangeStamp stamp;
+    Statement version = cached(QStringLiteral("PRAGMA data_version"));
+    if (version.step())
+        stamp.dataVersion = version.int64(0);
+    stamp.ownChanges = sqlite3_total_changes(m_db);
+    return stamp;
+}
+
 void Connection::setBusyTimeout(int milliseconds)
 {
     sqlite3_busy_timeout(m_db, milliseconds);

@@ -113,6 +113,14 @@ public:
     Statement cached(const QString& sql);
     qint64 lastInsertId() const;
     int changes() const;
+    // Equal stamps mean the file holds what it held: a commit by any other connection and any
+    // change made through this one (even one rolled back since) give another stamp.
+    struct ChangeStamp {
+        qint64 dataVersion = -1;
+        qint64 ownChanges = -1;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp changeStamp();
     // Milliseconds to wait for another connection's lock before a write fails as busy.
     void setBusyTimeout(int milliseconds);
 

@@ -166,7 +166,7 @@ void DataLayouts::leaf(const char* name, const QString& value)
 
 QString DataLayouts::text(const RecordSet& set, const char* field) const
 {
-    return set.isEmpty() ? QString() : set.value(QLatin1String(field)).toString();
+    return set.isEmpty() ? QString() : set.value(field).toString();
 }
 
 QString DataLayouts::lookup(RecordSet& reference, const char* keyField, const QVariant& key, const char* textField)
@@ -191,7 +191,7 @@ QString DataLayouts::lookup(RecordSet& reference, const char* keyField, const QV
 
 void DataLayouts::addressGroup(const RecordSet& a)
 {
-    auto v = [&a](const char* field) { return a.isEmpty() ? QVariant() : a.value(QLatin1String(field)); };
+    auto v = [&a](const char* field) { return a.isEmpty() ? QVariant() : a.value(field); };
     leaf("cep", escaped(text(a, "CEP")));
     leaf("uf", escaped(lookup(*m_jx.cdsUF, "ID_UF", v("ID_UF"), "SIGLA")));
     leaf("municipio", m_backup ? escaped(text(a, "LOCALIDADE")) : normalised(text(a, "LOCALIDADE")).trimmed());
@@ -258,7 +258,7 @@ QStringList DataLayouts::MontarDadosSolicitacao()
     RecordSet& r = *m_jx.cdsSolicitacaoIE;
     if (r.isEmpty())
         throw Error(QStringLiteral("Não há Solicitação de Inscrição Estadual para gerar."));
-    auto v = [&r](const char* field) { return r.value(QLatin1String(field)); };
+    auto v = [&r](const char* field) { return r.value(field); };
     auto raw = [this, &r](const char* field) { return escaped(text(r, field)); };
 
     m_lines << QStringLiteral("<solicitacao data=\"%1\" status=\"%2\" datacriacao=\"%3\">")
@@ -411,7 +411,7 @@ QStringList DataLayouts::MontarDadosHabilitacao()
     RecordSet& e = *m_jx.cdsSolicitacao_Contab;
     if (e.isEmpty())
         throw Error(QStringLiteral("Não há Habilitação de Contabilista para gerar."));
-    auto v = [&e](const char* field) { return e.value(QLatin1String(field)); };
+    auto v = [&e](const char* field) { return e.value(field); };
     auto raw = [this, &e](const char* field) { return escaped(text(e, field)); };
     m_lines << QStringLiteral("<habilitacao data=\"%1\" status=\"%2\" datacriacao=\"%3\">")
                    .arg(dayText(v("DATAHABILITACAOCONTABILISTA")), attributeValue("status", text(e, "STATUS")),

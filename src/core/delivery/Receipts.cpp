@@ -52,7 +52,7 @@ QString centre(const QString& heading)
 // An empty set has no current row: its fields read as null.
 QVariant valueOf(const RecordSet& set, const char* field)
 {
-    return set.isEmpty() ? QVariant() : set.value(QLatin1String(field));
+    return set.isEmpty() ? QVariant() : set.value(field);
 }
 
 QString textOf(const RecordSet& set, const char* field)

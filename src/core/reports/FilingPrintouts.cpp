@@ -19,7 +19,7 @@ constexpr double kBandWidth = 190;
 
 QVariant valueOf(const RecordSet& set, const char* field)
 {
-    return set.isEmpty() ? QVariant() : set.value(QLatin1String(field));
+    return set.isEmpty() ? QVariant() : set.value(field);
 }
 
 QString textOf(const RecordSet& set, const char* field)
@@ -76,7 +76,7 @@ QString participationOf(const RecordSet& set)
 QString listOf(const RecordSet& list, const char* field)
 {
     QString out;
-    const int index = list.fieldIndex(QLatin1String(field));
+    const int index = list.fieldIndex(field);
     for (int row = 0; row < list.count(); ++row)
         out += list.valueAt(row, index).toString().leftJustified(18, u' ', false) + u' ';
     return out;

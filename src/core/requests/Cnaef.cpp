@@ -103,7 +103,7 @@ DependentList Choice::refresh(
     RecordSet& list, const QString& param, const QVariant& chosen, const char* target, const char* key)
 {
     list.setParam(param, listKey(chosen));
-    m_jx.openSet(list);
+    m_jx.refreshList(list);
     DependentList look;
     if (list.count() >= 2) {
         look.listEnabled = true;

@@ -116,16 +116,28 @@ bool cpfIsValid(const QString& text)
 {
     // Only the digits count, and only the first eleven of them; the mask's punctuation may
     // stand between them, a letter may not (no CPF holds one).
-    QString digits;
+    int digits[11];
+    int count = 0;
     for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-        else if (c.isLetter())
+        if (c >= u'0' && c <= u'9') {
+            if (count < 11)
+                digits[count] = c.unicode() - u'0';
+            ++count;
+        } else if (c.isLetter()) {
             return false;
+        }
     }
-    if (digits.size() < 11)
+    if (count < 11)
         return false;
-    return cpfCheckDigits(digits.left(9)) == digits.mid(9, 2);
+    int sum1 = 0;
+    int sum2 = 0;
+    for (int i = 0; i < 9; ++i) {
+        sum1 += (10 - i) * digits[i];
+        sum2 += (11 - i) * digits[i];
+    }
+    const int dv1 = elevenMinusRemainder(sum1);
+    const int dv2 = elevenMinusRemainder(sum2 + 2 * dv1);
+    return digits[9] == dv1 && digits[10] == dv2;
 }
 
 bool nireIsValid(const QString& text)

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace jx::pending {
 
 namespace {
@@ -98,15 +100,25 @@ const Target kTargets[] = {
     { "Habilitação de Contabilista", "", "E-Mail", "dbEmail" },
 };
 
-// Every text a rule may write, with its area and scope, to the control: built once.
+// Every text a rule may write, with its area and scope, to the control: built once. Found by
+// the text first, so that no key is built for each item of a run.
+struct Place {
+    QString area;
+    QString scope;
+    QString control;
+};
 struct Index {
-    QHash<QString, QString> byText; // area + '\n' + scope + '\n' + text
-    QHash<QString, QString> byArea; // area + '\n' + scope, for "*"
+    QHash<QString, std::vector<Place>> byText;
+    std::vector<Place> byArea; // "*": every item of the area
 };
 
-QString key(const QString& area, const QString& scope, const QString& text = {})
+const Place* find(const std::vector<Place>& places, const QString& area, const QString& scope)
 {
-    return area + u'\n' + scope + u'\n' + text;
+    for (const Place& p : places) {
+        if (p.area == area && p.scope == scope)
+            return &p;
+    }
+    return nullptr;
 }
 
 const Index& index()
@@ -119,15 +131,16 @@ const Index& index()
             const QString control = QLatin1String(t.control);
             const QString label = QString::fromUtf8(t.label);
             if (label == QLatin1String("*")) {
-                i.byArea.insert(key(area, scope), control);
+                if (!find(i.byArea, area, scope))
+                    i.byArea.push_back({ area, scope, control });
                 continue;
             }
             // The message forms a label is written in; the first rule listed wins.
             for (const QString& text : { label, Verification::F1(label), Verification::F2(label),
                      Verification::F3(label), Verification::F5(label), label + QStringLiteral(" inválido.") }) {
-                const QString k = key(area, scope, text);
-                if (!i.byText.contains(k))
-                    i.byText.insert(k, control);
+                std::vector<Place>& places = i.byText[text];
+                if (!find(places, area, scope))
+                    places.push_back({ area, scope, control });
             }
         }
         return i;
@@ -140,10 +153,13 @@ const Index& index()
 QString controlFor(const QString& area, const QString& text, const QString& scope)
 {
     const Index& i = index();
-    const auto wide = i.byArea.constFind(key(area, scope));
-    if (wide != i.byArea.cend())
-        return *wide;
-    return i.byText.value(key(area, scope, text));
+    if (const Place* wide = find(i.byArea, area, scope))
+        return wide->control;
+    const auto places = i.byText.constFind(text);
+    if (places == i.byText.cend())
+        return {};
+    const Place* place = find(*places, area, scope);
+    return place ? place->control : QString();
 }
 
 } // namespace jx::pending

@@ -5,8 +5,12 @@
 #include "text/DocumentChecks.h"
 #include "requests/Cnaef.h"
 #include "text/TextUtils.h"
+#include "platform/Today.h"
 #include "verification/PendingTargets.h"
 
+#include <QStringBuilder>
+
+#include <algorithm>
 #include <cmath>
 
 
@@ -16,14 +20,50 @@ using data::RecordSet;
 
 namespace {
 
+using data::cells::Tag;
+
 QString textOf(const RecordSet& set, const char* field)
 {
-    return set.isEmpty() ? QString() : set.value(QLatin1String(field)).toString();
+    return set.isEmpty() ? QString() : set.value(field).toString();
+}
+
+// The rules read thousands of cells a run: a stored cell is looked at in place, and only what
+// the shortcuts below do not settle goes through the value's text.
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The blanks that QString::trimmed removes, as far as ASCII goes.
+bool isAsciiBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Empty: nothing but blanks.
 bool empty(const RecordSet& set, const char* field)
 {
+    if (set.isEmpty())
+        return true;
+    if (const auto c = set.cell(field)) {
+        switch (c->tag) {
+        case Tag::Null:
+            return true;
+        case Tag::Integer:
+        case Tag::Real:
+            return false;
+        case Tag::Text:
+            if (isAscii(c->bytes))
+                return std::all_of(c->bytes.begin(), c->bytes.end(), isAsciiBlank);
+            break;
+        case Tag::Blob:
+            break;
+        }
+    }
     return textOf(set, field).trimmed().isEmpty();
 }
 
@@ -32,7 +72,15 @@ double number(const RecordSet& set, const char* field)
 {
     if (set.isEmpty())
         return 0;
-    const QVariant v = set.value(QLatin1String(field));
+    if (const auto c = set.cell(field)) {
+        if (c->tag == Tag::Null)
+            return 0;
+        if (c->tag == Tag::Integer)
+            return double(c->integer);
+        if (c->tag == Tag::Real && std::isfinite(c->real))
+            return c->real;
+    }
+    const QVariant v = set.value(field);
     // A stored number is read as it is; its text would give the same value back.
     if (data::isIntegral(v))
         return double(v.toLongLong());
@@ -48,9 +96,39 @@ bool zero(const RecordSet& set, const char* field)
     return number(set, field) == 0;
 }
 
+// The digits of bytes[from, from + count), or -1.
+int digits(QByteArrayView bytes, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char c = bytes[i];
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 // An empty date counts as the earliest possible date.
 QDate dateOf(const RecordSet& set, const char* field)
 {
+    if (set.isEmpty())
+        return QDate(1, 1, 1);
+    if (const auto c = set.cell(field)) {
+        if (c->tag == Tag::Null)
+            return QDate(1, 1, 1);
+        // A stored date as the program writes it: yyyy-MM-dd, maybe with a time after it.
+        const QByteArrayView b = c->bytes;
+        if (c->tag == Tag::Text && b.size() >= 10 && b[4] == '-' && b[7] == '-') {
+            const int year = digits(b, 0, 4);
+            const int month = digits(b, 5, 2);
+            const int day = digits(b, 8, 2);
+            if (year > 0 && month >= 0 && day >= 0) {
+                const QDate d(year, month, day);
+                return d.isValid() ? d : QDate(1, 1, 1);
+            }
+        }
+    }
     const QDate d = QDate::fromString(textOf(set, field).left(10), Qt::ISODate);
     return d.isValid() ? d : QDate(1, 1, 1);
 }
@@ -58,8 +136,39 @@ QDate dateOf(const RecordSet& set, const char* field)
 // Not empty (blanks aside) and shorter than 8 characters as stored.
 bool shorterThan8(const RecordSet& set, const char* field)
 {
+    if (set.isEmpty())
+        return false;
+    if (const auto c = set.cell(field)) {
+        if (c->tag == Tag::Null)
+            return false;
+        if (c->tag == Tag::Text && isAscii(c->bytes))
+            return c->bytes.size() < 8 && !std::all_of(c->bytes.begin(), c->bytes.end(), isAsciiBlank);
+    }
     const QString t = textOf(set, field);
     return !t.trimmed().isEmpty() && t.size() < 8;
+}
+
+// The visible rows' field as a number, as QVariant::toDouble reads it.
+double numberAt(const RecordSet& set, int visibleRow, int field)
+{
+    if (const auto c = set.cellAt(visibleRow, field)) {
+        if (c->tag == Tag::Integer)
+            return double(c->integer);
+        if (c->tag == Tag::Real)
+            return c->real;
+    }
+    return set.valueAt(visibleRow, field).toDouble();
+}
+
+bool isYes(const RecordSet& set, int visibleRow, int field)
+{
+    if (const auto c = set.cellAt(visibleRow, field)) {
+        if (c->tag == Tag::Text)
+            return c->bytes == QByteArrayView("S");
+        if (c->tag == Tag::Null)
+            return false;
+    }
+    return set.valueAt(visibleRow, field).toString() == QLatin1String("S");
 }
 
 } // namespace
@@ -71,39 +180,34 @@ Verification::Verification(TdtmJX& jx)
 
 QString Verification::F1(const QString& label)
 {
-    return QStringLiteral("O campo ") + label + QStringLiteral(" deve ser informado.");
+    return QString(QStringLiteral("O campo ") % label % QStringLiteral(" deve ser informado."));
 }
 
 QString Verification::F2(const QString& label)
 {
-    return QStringLiteral("O campo ") + label + QStringLiteral(" deve ser informada.");
+    return QString(QStringLiteral("O campo ") % label % QStringLiteral(" deve ser informada."));
 }
 
 QString Verification::F3(const QString& label)
 {
-    return QStringLiteral("O campo ") + label + QStringLiteral(" inválido.");
+    return QString(QStringLiteral("O campo ") % label % QStringLiteral(" inválido."));
 }
 
 QString Verification::F4(const QString& first, const QString& second)
 {
-    return QStringLiteral("O campo ") + first + QStringLiteral(" deve ser menor ") + second + u'.';
+    return QString(QStringLiteral("O campo ") % first % QStringLiteral(" deve ser menor ") % second % u'.');
 }
 
 QString Verification::F5(const QString& label)
 {
-    return QStringLiteral("O campo ") + label + QStringLiteral(" não pode ser maior que a Data Atual.");
+    return QString(QStringLiteral("O campo ") % label % QStringLiteral(" não pode ser maior que a Data Atual."));
 }
 
 void Verification::AdicionarPendencia(const QString& kind, const QString& area, const QString& text)
 {
-    RecordSet& list = *m_jx.cdsPendecias;
-    list.append();
-    list.setValue("Local", area);
-    list.setValue("Pendencia", text);
-    list.setValue("Tipo", kind);
-    list.setValue("Controle", pending::controlFor(area, text, m_scope));
-    list.setValue("Linha", m_personRow >= 0 ? QVariant(m_personRow) : QVariant());
-    list.post();
+    m_jx.cdsPendecias->appendRow({ { "Local", area }, { "Pendencia", text }, { "Tipo", kind },
+        { "Controle", pending::controlFor(area, text, m_scope) },
+        { "Linha", m_personRow >= 0 ? QVariant(m_personRow) : QVariant() } });
     if (kind == QLatin1String("E"))
         ++m_errors;
 }
@@ -111,7 +215,7 @@ void Verification::AdicionarPendencia(const QString& kind, const QString& area, 
 bool Verification::ApurarPendencias(int kind)
 {
     // One reading of the clock for the whole run: every rule compares with the same day.
-    m_runDate = QDate::currentDate();
+    m_runDate = clock::today();
     struct EndOfRun {
         QDate& date;
         ~EndOfRun() { date = QDate(); }
@@ -140,7 +244,7 @@ bool Verification::ApurarPendencias(int kind)
 int Verification::dependentCount(RecordSet& list, const QString& param, const QVariant& entry)
 {
     list.setParam(param, cnaef::listKey(entry));
-    m_jx.openSet(list);
+    m_jx.refreshList(list);
     return list.count();
 }
 
@@ -213,9 +317,11 @@ void Verification::requestRules()
     } else {
         if (categoria == 1) {
             RecordSet& natures = *m_jx.cdsNatureza_Juridica;
+            const double nature = number(r, "ID_NATUREZA_JURIDICA");
+            const int natureField = natures.fieldIndex("ID_NATUREZAJUD");
+            const int informsNire = natures.fieldIndex("INFORMA_NIRE");
             for (int v = 0; v < natures.count(); ++v) {
-                if (natures.valueAt(v, natures.fieldIndex("ID_NATUREZAJUD")).toDouble() == number(r, "ID_NATUREZA_JURIDICA")
-                    && natures.valueAt(v, natures.fieldIndex("INFORMA_NIRE")).toString() == QLatin1String("S")) {
+                if (numberAt(natures, v, natureField) == nature && isYes(natures, v, informsNire)) {
                     error(kDadosIniciais, F1(QStringLiteral("NIRE")));
                     break;
                 }
@@ -292,9 +398,11 @@ void Verification::requestRules()
     if (categoria == 1 && unica && noLinkedCnpj) {
         // The principal activity decides whether linked CNPJs are required.
         const RecordSet& cnaef = *m_jx.cdsCNAEF;
+        const double principal = number(r, "ID_CNAEF_PRINCIPAL");
+        const int idField = cnaef.fieldIndex("ID_CNAEF");
+        const int informsCnpj = cnaef.fieldIndex("INFORMA_CNPJ_VINC");
         for (int v = 0; v < cnaef.count(); ++v) {
-            if (cnaef.valueAt(v, cnaef.fieldIndex("ID_CNAEF")).toDouble() == number(r, "ID_CNAEF_PRINCIPAL")
-                && cnaef.valueAt(v, cnaef.fieldIndex("INFORMA_CNPJ_VINC")).toString() == QLatin1String("S")) {
+            if (numberAt(cnaef, v, idField) == principal && isYes(cnaef, v, informsCnpj)) {
                 error(kIdentificacao, QStringLiteral("A Solicitação deve ter pelo menos um CNPJ Vinculado."));
                 break;
             }
