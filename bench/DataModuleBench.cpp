@@ -99,8 +99,9 @@ void rawReadOfTheModulesRows(jx::db::Connection& c)
              "REGIME_RECOLHIMENTO", "FORMA_COMERCIALIZACAO", "SITUACAO_ESPECIAL", "UNIDADE_AUXILIAR", "CNAEF",
              "NATUREZA_JURIDICA", "IDENTIFICADOR_CRC", "CONVENIO_PROTOCOLO" })
         queries << jx::db::referenceQuery(QLatin1String(table));
-    queries << QStringLiteral("SELECT * FROM ENDERECO ORDER BY ID_ENDERECO")
-            << QStringLiteral("SELECT * FROM COMUNICACAO ORDER BY ID_COMUNICACAO")
+    // The address form's scratch sets read no row until the form is used.
+    queries << QStringLiteral("SELECT * FROM ENDERECO WHERE ID_ENDERECO = NULL")
+            << QStringLiteral("SELECT * FROM COMUNICACAO WHERE ID_COMUNICACAO = NULL")
             << QStringLiteral("SELECT * FROM SOLICITACAO_IE ORDER BY ID_SOLICITACAO")
             << QStringLiteral("SELECT * FROM SOLICITACAO_CONTAB ORDER BY ID_SOLICITACAO_CONTABILISTA")
             << QStringLiteral("SELECT * FROM SOLICITACAO_IE_SOCIO WHERE ID_SOLICITACAO = 1")

@@ -277,6 +277,40 @@ TEST_F(Requests, AddressFormScratchRowNeverReachesTheDatabase)
     EXPECT_EQ(count("SELECT count(*) FROM ENDERECO"), 1);
 }
 
+TEST_F(Requests, TheScratchRowIsTheOwnersStoredAddressAndNoOtherRowIsEverRead)
+{
+    // Three stored addresses; the middle one is the owner's.
+    for (const char* street : { "PRIMEIRA", "SEGUNDA", "TERCEIRA" })
+        m_db->connection().exec(QStringLiteral("INSERT INTO ENDERECO (LOGRADOURO, CEP) VALUES ('%1', '70000123')")
+                                    .arg(QLatin1String(street)));
+    const qint64 middle = count("SELECT ID_ENDERECO FROM ENDERECO WHERE LOGRADOURO = 'SEGUNDA'");
+    m_jx->openSet(*m_jx->cdsEnderco);
+    EXPECT_EQ(m_jx->cdsEnderco->count(), 0);
+    EXPECT_EQ(m_jx->cdsComunicacao->count(), 0);
+
+    create("11222333000181");
+    Addresses& addresses = m_life->addresses();
+    RecordSet& scratch = *m_jx->cdsEnderco;
+    RecordSet& estab = *m_jx->cdsSolicIEEndEstab;
+    estab.append();
+    estab.setValue("LOGRADOURO", "DIGITADA");
+    addresses.CarregarEndereco(middle, estab);
+    EXPECT_EQ(scratch.state(), RecordSet::State::Edit);
+    EXPECT_EQ(scratch.count(), 1);
+    EXPECT_EQ(scratch.value("ID_ENDERECO").toLongLong(), middle);
+    EXPECT_EQ(scratch.text("LOGRADOURO"), "DIGITADA"); // the target's values, over the stored ones
+    addresses.discardScratch();
+    // No link, or a link to a row that is gone: a new scratch row.
+    for (const QVariant& link : { QVariant(), QVariant(0), QVariant(middle + 100) }) {
+        addresses.CarregarEndereco(link, estab);
+        EXPECT_EQ(scratch.state(), RecordSet::State::Insert);
+        EXPECT_EQ(scratch.count(), 1);
+        addresses.discardScratch();
+        EXPECT_EQ(scratch.count(), 0);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM ENDERECO"), 3);
+}
+
 TEST_F(Requests, ClearingTheCorrespondenceAddress)
 {
     create("11222333000181");

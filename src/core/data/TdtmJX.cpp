@@ -99,9 +99,11 @@ TdtmJX::TdtmJX(TdtmDB& database, UserPrompts& prompts, TerminationHook terminate
     cdsSolicitacao_Contab_Com = makeSet(
         "cdsSolicitacao_Contab_Com", contactQuery("PAR") + " ORDER BY ID_COMUNICACAO", "COMUNICACAO", "ID_COMUNICACAO");
     cdsEntregas = makeSet("cdsEntregas", "SELECT * FROM ENTREGAS", "ENTREGAS", "IDENTIFICADOR");
-    cdsEnderco = makeSet("cdsEnderco", "SELECT * FROM ENDERECO ORDER BY ID_ENDERECO", "ENDERECO", "ID_ENDERECO");
-    cdsComunicacao = makeSet(
-        "cdsComunicacao", "SELECT * FROM COMUNICACAO ORDER BY ID_COMUNICACAO", "COMUNICACAO", "ID_COMUNICACAO");
+    // The scratch rows of the address form (and their contact counterpart): only the row being
+    // typed is ever read, never the whole table, which an office's years of filings make the
+    // largest of all. New keys come back from the send, not from these sets.
+    cdsEnderco = makeSet("cdsEnderco", addressQuery("ID_ENDERECO"), "ENDERECO", "ID_ENDERECO");
+    cdsComunicacao = makeSet("cdsComunicacao", contactQuery("ID_COMUNICACAO"), "COMUNICACAO", "ID_COMUNICACAO");
     cdsGeral = makeSet("cdsGeral", QString());
 
     auto reference = [this](const char* name, const char* table) {

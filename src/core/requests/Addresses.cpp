@@ -44,8 +44,8 @@ QString Addresses::typedText(const QString& text, bool upper)
 void Addresses::CarregarEndereco(const QVariant& link, RecordSet& target)
 {
     RecordSet& scratch = *m_jx.cdsEnderco;
-    if (!scratch.isOpen())
-        m_jx.openSet(scratch);
+    scratch.setParam("ID_ENDERECO", link.toLongLong() != 0 ? link : QVariant());
+    m_jx.openSet(scratch);
     if (!(link.toLongLong() != 0 && scratch.locate("ID_ENDERECO", link))) {
         scratch.append();
     } else {
