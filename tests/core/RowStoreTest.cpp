@@ -414,3 +414,23 @@ TEST_F(LookUpLists, AListIsReadAgainWheneverWhatItWouldReadMayDiffer)
     EXPECT_EQ(refresh(496, &read).size(), 2);
     EXPECT_TRUE(read);
 }
+
+TEST_F(LookUpLists, AHeldStateServesTheRunAndTheNextRefreshAfterItLooksAgain)
+{
+    refresh(496);
+    db::Connection other;
+    other.open(m_folder.databasePath(), db::kDatabaseKey);
+    bool read = true;
+    {
+        TdtmJX::ListStateHeld run(*m_jx);
+        {
+            TdtmJX::ListStateHeld inner(*m_jx); // nested: the outer one's state stays
+        }
+        other.exec("UPDATE CAE SET DESCRICAO = 'NOVA' WHERE ID_CAE IN (SELECT ID_CAE FROM CNAEF_CAE WHERE "
+                   "ID_CNAEF = 496)");
+        EXPECT_NE(refresh(496, &read).value(0), QStringLiteral("NOVA"));
+        EXPECT_FALSE(read);
+    }
+    EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("NOVA"));
+    EXPECT_TRUE(read);
+}

@@ -201,23 +201,37 @@ void TdtmJX::openSet(RecordSet& set)
 
 void TdtmJX::refreshList(RecordSet& list)
 {
-    db::Connection& connection = m_db.connection();
     const QDate day = clock::today();
+    // Stamped before the read: a change that lands after it makes the next stamp differ.
+    const db::Connection::ChangeStamp stamp
+        = m_heldListState ? *m_heldListState : m_db.connection().changeStamp();
     const auto last = m_listReads.find(&list);
     if (last != m_listReads.end()) {
         const ListRead& read = last->second;
         const bool untouched = list.isOpen() && list.state() == RecordSet::State::Browse && !list.hasPending()
             && list.sortField().isEmpty() && list.readGeneration() == read.generation;
         if (untouched && read.sql == list.sql() && read.params == list.params() && read.day == day
-            && read.stamp == connection.changeStamp()) {
+            && read.stamp == stamp) {
             list.first();
             return;
         }
     }
-    // Stamped before the read: a change that lands after it makes the next stamp differ.
-    const db::Connection::ChangeStamp stamp = connection.changeStamp();
     openSet(list);
     m_listReads[&list] = ListRead { list.sql(), list.params(), day, stamp, list.readGeneration() };
+}
+
+TdtmJX::ListStateHeld::ListStateHeld(TdtmJX& jx)
+    : m_jx(jx)
+    , m_outermost(!jx.m_heldListState)
+{
+    if (m_outermost)
+        m_jx.m_heldListState = m_jx.m_db.connection().changeStamp();
+}
+
+TdtmJX::ListStateHeld::~ListStateHeld()
+{
+    if (m_outermost)
+        m_jx.m_heldListState.reset();
 }
 
 void TdtmJX::reopenAt(RecordSet& set, const QVariant& key)
@@ -277,13 +291,13 @@ void TdtmJX::openRequestDetails()
     // reaction to these opens started would be undone with them if a later read failed.
     db::Transaction reads(m_db.connection());
     const RecordSet& r = *cdsSolicitacaoIE;
-    cdsSolicitacao_IE_Socio->setParam("PAR", r.value("ID_SOLICITACAO"));
-    cdsSolicitacao_IE_Responsavel->setParam("ID", r.value("ID_SOLICITACAO"));
-    cdsSolicIEEndEstab->setParam("IDENDERECO", r.value("ID_ENDERECO_ESTABELECIMENTO"));
-    cdsSolicIEEndCorresp->setParam("IDENDERECO", r.value("ID_ENDERECO_CORRESPONDECIA"));
-    cdsSolicitacaoIEComun->setParam("IDCOMUNICACAO", r.value("ID_COMUNICACAO_EMPRESA"));
-    cdsIE_Estab_Vinc->setParam("PAR", r.value("ID_SOLICITACAO"));
-    cdsCNPJ_Estab_Vinc->setParam("PAR", r.value("ID_SOLICITACAO"));
+    cdsSolicitacao_IE_Socio->setParam(QStringLiteral("PAR"), r.value("ID_SOLICITACAO"));
+    cdsSolicitacao_IE_Responsavel->setParam(QStringLiteral("ID"), r.value("ID_SOLICITACAO"));
+    cdsSolicIEEndEstab->setParam(QStringLiteral("IDENDERECO"), r.value("ID_ENDERECO_ESTABELECIMENTO"));
+    cdsSolicIEEndCorresp->setParam(QStringLiteral("IDENDERECO"), r.value("ID_ENDERECO_CORRESPONDECIA"));
+    cdsSolicitacaoIEComun->setParam(QStringLiteral("IDCOMUNICACAO"), r.value("ID_COMUNICACAO_EMPRESA"));
+    cdsIE_Estab_Vinc->setParam(QStringLiteral("PAR"), r.value("ID_SOLICITACAO"));
+    cdsCNPJ_Estab_Vinc->setParam(QStringLiteral("PAR"), r.value("ID_SOLICITACAO"));
     for (RecordSet* detail : { cdsSolicitacao_IE_Socio, cdsSolicitacao_IE_Responsavel, cdsSolicIEEndEstab,
              cdsSolicIEEndCorresp, cdsSolicitacaoIEComun, cdsIE_Estab_Vinc, cdsCNPJ_Estab_Vinc }) {
         detail->close();
@@ -296,8 +310,8 @@ void TdtmJX::openRequestDetails()
 void TdtmJX::openPartnerDetails()
 {
     db::Transaction reads(m_db.connection());
-    cdsIESocioEnd->setParam("IDENDERECO", cdsSolicitacao_IE_Socio->value("ID_ENDERECO"));
-    cdsIESocioCom->setParam("PAR", cdsSolicitacao_IE_Socio->value("ID_COMUNICACAO"));
+    cdsIESocioEnd->setParam(QStringLiteral("IDENDERECO"), cdsSolicitacao_IE_Socio->value("ID_ENDERECO"));
+    cdsIESocioCom->setParam(QStringLiteral("PAR"), cdsSolicitacao_IE_Socio->value("ID_COMUNICACAO"));
     openSet(*cdsIESocioEnd);
     openSet(*cdsIESocioCom);
     reads.commit();
@@ -306,8 +320,8 @@ void TdtmJX::openPartnerDetails()
 void TdtmJX::openResponsibleDetails()
 {
     db::Transaction reads(m_db.connection());
-    cdsIERespEnd->setParam("IDENDERECO", cdsSolicitacao_IE_Responsavel->value("ID_ENDERECO"));
-    cdsIERespCom->setParam("PAR", cdsSolicitacao_IE_Responsavel->value("ID_COMUNICACAO"));
+    cdsIERespEnd->setParam(QStringLiteral("IDENDERECO"), cdsSolicitacao_IE_Responsavel->value("ID_ENDERECO"));
+    cdsIERespCom->setParam(QStringLiteral("PAR"), cdsSolicitacao_IE_Responsavel->value("ID_COMUNICACAO"));
     openSet(*cdsIERespEnd);
     openSet(*cdsIERespCom);
     reads.commit();
@@ -318,8 +332,8 @@ void TdtmJX::openEnablementDetails()
     if (m_detailsOff > 0)
         return;
     db::Transaction reads(m_db.connection());
-    cdsSolicitacao_Contab_End->setParam("PAR", cdsSolicitacao_Contab->value("ID_ENDERECO"));
-    cdsSolicitacao_Contab_Com->setParam("PAR", cdsSolicitacao_Contab->value("ID_COMUNICACAO"));
+    cdsSolicitacao_Contab_End->setParam(QStringLiteral("PAR"), cdsSolicitacao_Contab->value("ID_ENDERECO"));
+    cdsSolicitacao_Contab_Com->setParam(QStringLiteral("PAR"), cdsSolicitacao_Contab->value("ID_COMUNICACAO"));
     openSet(*cdsSolicitacao_Contab_End);
     openSet(*cdsSolicitacao_Contab_Com);
     selectDeliveriesOfEnablement(cdsSolicitacao_Contab->value("ID_SOLICITACAO_CONTABILISTA").toLongLong());
@@ -329,14 +343,14 @@ void TdtmJX::openEnablementDetails()
 void TdtmJX::selectDeliveriesOfRequest(qint64 requestId)
 {
     cdsEntregas->setSql(QStringLiteral("SELECT * FROM ENTREGAS WHERE SOLICITACAO_ID = :ID"));
-    cdsEntregas->setParam("ID", requestId);
+    cdsEntregas->setParam(QStringLiteral("ID"), requestId);
     openSet(*cdsEntregas);
 }
 
 void TdtmJX::selectDeliveriesOfEnablement(qint64 enablementId)
 {
     cdsEntregas->setSql(QStringLiteral("SELECT * FROM ENTREGAS WHERE HABILITACAO_ID = :ID"));
-    cdsEntregas->setParam("ID", enablementId);
+    cdsEntregas->setParam(QStringLiteral("ID"), enablementId);
     openSet(*cdsEntregas);
 }
 

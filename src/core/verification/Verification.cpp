@@ -160,6 +160,17 @@ double numberAt(const RecordSet& set, int visibleRow, int field)
     return set.valueAt(visibleRow, field).toDouble();
 }
 
+// The text of a visible row's field, as the two sets hold it, is the same.
+bool sameText(const RecordSet& a, int rowA, int fieldA, const RecordSet& b, int rowB, int fieldB)
+{
+    const auto x = a.cellAt(rowA, fieldA);
+    const auto y = b.cellAt(rowB, fieldB);
+    // ASCII bytes are their text; anything else is compared as text.
+    if (x && y && x->tag == Tag::Text && y->tag == Tag::Text && isAscii(x->bytes) && isAscii(y->bytes))
+        return x->bytes == y->bytes;
+    return a.valueAt(rowA, fieldA).toString() == b.valueAt(rowB, fieldB).toString();
+}
+
 bool isYes(const RecordSet& set, int visibleRow, int field)
 {
     if (const auto c = set.cellAt(visibleRow, field)) {
@@ -225,11 +236,14 @@ bool Verification::ApurarPendencias(int kind)
     m_scope.clear();
     m_personRow = -1;
     switch (kind) {
-    case 1:
+    case 1: {
         if (m_jx.cdsSolicitacaoIE->isEmpty())
             throw Error(QStringLiteral("Não há Solicitação de Inscrição Estadual para verificar."));
+        // The rules write nothing to the file: one look at it serves the three CNAE-F lists.
+        TdtmJX::ListStateHeld lists(m_jx);
         requestRules();
         break;
+    }
     case 0:
         if (m_jx.cdsSolicitacao_Contab->isEmpty())
             throw Error(QStringLiteral("Não há Habilitação de Contabilista para verificar."));
@@ -459,16 +473,16 @@ void Verification::partnerRules()
     const int ident = partners.fieldIndex("IDENTIFICACAO");
     bool anyMaster = false;
     for (int v = 0; v < partners.count(); ++v)
-        anyMaster = anyMaster || partners.valueAt(v, master).toString() == QLatin1String("S");
+        anyMaster = anyMaster || isYes(partners, v, master);
     if (!anyMaster)
         error(kSocios, QStringLiteral("Sócio:Deve existir pelo menos um Sócio Responsável Master."));
     const RecordSet& responsibles = *m_jx.cdsSolicitacao_IE_Responsavel;
     const int responsibleIdent = responsibles.fieldIndex("IDENTIFICACAO");
     bool shared = false;
     for (int v = 0; v < partners.count() && !shared; ++v) {
-        const QString id = partners.valueAt(v, ident).toString();
         for (int w = 0; w < responsibles.count() && !shared; ++w) {
-            if (responsibles.valueAt(w, responsibleIdent).toString() == id) {
+            if (sameText(responsibles, w, responsibleIdent, partners, v, ident)) {
+                const QString id = partners.valueAt(v, ident).toString();
                 m_personRow = v;
                 error(kSocios, QStringLiteral("Sócio / Responsável: ") + id
                         + QStringLiteral(" Existe um Sócio e um Responsável cadastrado com este CPF."));
@@ -486,10 +500,9 @@ void Verification::partnerRules()
         const RecordSet& address = *m_jx.cdsIESocioEnd;
         const RecordSet& contact = *m_jx.cdsIESocioCom;
         const QString id = textOf(p, "IDENTIFICACAO");
-        const QString prefix = QStringLiteral("Sócio: ") + id + u' ';
-        auto add = [&](const QString& text) { error(kSocios, prefix + text); };
+        auto add = [&](const QString& text) { error(kSocios, QString(QStringLiteral("Sócio: ") % id % u' ' % text)); };
         const int kind = int(number(p, "TIPO_IDENTIFICACAO"));
-        const bool isMaster = textOf(p, "RESPONSAVEL_MASTER") == QLatin1String("S");
+        const bool isMaster = isYes(p, p.recNo(), master);
         if (kind == 3 && isMaster && empty(p, "IDENT_PROCURADOR_RESPONSAVEL"))
             add(F1(QStringLiteral("CPF do Procurador/Responsável Legal")));
         if (empty(p, "PARTICIPACAO_DATA_INICIO"))
@@ -544,8 +557,9 @@ void Verification::responsibleRules()
         const RecordSet& contact = *m_jx.cdsIERespCom;
         const QString stored = textOf(r, "IDENTIFICACAO");
         const QString id = stored.trimmed();
-        const QString prefix = QStringLiteral("Responsável: ") + stored + u' ';
-        auto add = [&](const QString& text) { error(kResponsaveis, prefix + text); };
+        auto add = [&](const QString& text) {
+            error(kResponsaveis, QString(QStringLiteral("Responsável: ") % stored % u' ' % text));
+        };
         if (!id.isEmpty() && !docs::cpfIsValid(id))
             add(F3(QStringLiteral("Identificação")));
         if (id.isEmpty())
