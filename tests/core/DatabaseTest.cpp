@@ -388,3 +388,25 @@ TEST(DatabaseModule, AFileAnotherProgramHoldsIsInUseNotForeign)
     second.closeConnection();
     EXPECT_EQ(restoring.acquire(path, DatabaseFileLock::Mode::Exclusive), DatabaseFileLock::Outcome::Held);
 }
+
+TEST(Store, AProtocolIsFoundThroughItsIndexWhateverItsPadding)
+{
+    ProgramFolder folder;
+    db::Connection c;
+    c.open(folder.databasePath(), db::kDatabaseKey);
+    for (const char* number : { "0000000000001    ", "00000000000000002", "0000000000003" })
+        c.exec(QStringLiteral("INSERT INTO ENTREGAS (NUMEROPROTOCOLO) VALUES ('%1')").arg(QLatin1String(number)));
+    // The two look-ups of the capture and of the delivery run, as they are written there.
+    for (const char* select : { "SELECT * FROM ENTREGAS WHERE RTRIM(NUMEROPROTOCOLO) = RTRIM(:NUMERO)",
+             "SELECT 1 FROM ENTREGAS WHERE RTRIM(NUMEROPROTOCOLO) = RTRIM(:NUMERO)" }) {
+        db::Statement plan = c.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(select));
+        QString steps;
+        while (plan.step())
+            steps += plan.text(plan.columnCount() - 1) + u'\n';
+        EXPECT_TRUE(steps.contains(QStringLiteral("IX_ENTREGAS_PROTOCOLO"))) << steps.toStdString();
+        db::Statement find = c.prepare(QLatin1String(select));
+        find.bind(QStringLiteral(":NUMERO"), QStringLiteral("0000000000001"));
+        EXPECT_TRUE(find.step());
+        EXPECT_FALSE(find.step());
+    }
+}

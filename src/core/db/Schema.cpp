@@ -286,7 +286,10 @@ QStringList indexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SOLICITACAO_CNPJ ON SOLICITACAO_IE (CNPJ)"),
         // The desmembramento and CAE lists of an activity, read at every verification.
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CNAEF_SUPERIOR ON CNAEF (COD_CNAEF_SUPERIOR)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CNAEF_CAE_CNAEF ON CNAEF_CAE (ID_CNAEF)") };
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CNAEF_CAE_CNAEF ON CNAEF_CAE (ID_CNAEF)"),
+        // A protocol is looked for by its number, blanks aside (the two routes store it padded
+        // and unpadded), once for every file of a returned disk and of a transmitter's run.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_ENTREGAS_PROTOCOLO ON ENTREGAS (RTRIM(NUMEROPROTOCOLO))") };
 }
 
 QString createStatement(const TableDef& table)

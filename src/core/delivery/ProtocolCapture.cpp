@@ -208,13 +208,17 @@ bool ProtocolCapture::locateFiling(const QString& kind, const QString& identifie
     RecordSet& filings = request ? *m_jx.cdsSolicitacaoIE : *m_jx.cdsSolicitacao_Contab;
     if (!filings.isOpen())
         m_jx.openSet(filings);
-    const QString idField = request ? QStringLiteral("CNPJ") : QStringLiteral("IDENTIFICACAO");
+    const int idField = filings.fieldIndex(request ? "CNPJ" : "IDENTIFICACAO");
+    const int createdField = filings.fieldIndex("DATACRIACAO");
+    const QByteArray wanted = identifier.toUtf8();
     // Several filings may share an identifier; the creation moment in the name tells them apart.
+    // Called for every file of a disk: the identifier is compared in place, as stored.
     for (int row = 0; row < filings.count(); ++row) {
-        const int raw = filings.rawRowAt(row);
-        if (filings.rawValue(raw, idField).toString() != identifier)
+        const auto stored = filings.cellAt(row, idField);
+        if (stored && stored->tag == data::cells::Tag::Text ? stored->bytes != QByteArrayView(wanted)
+                                                            : filings.valueAt(row, idField).toString() != identifier)
             continue;
-        if (DataLayouts::momentDigits(filings.rawValue(raw, QStringLiteral("DATACRIACAO"))) != momentDigits)
+        if (DataLayouts::momentDigits(filings.valueAt(row, createdField)) != momentDigits)
             continue;
         filings.moveTo(row);
         return true;
