@@ -444,3 +444,24 @@ TEST(Transmitter, LocatedFromTheIniTheProgramFolderOrTheUser)
     EXPECT_EQ(QFileInfo(run.LocalizarTransmissor()).fileName(), DeliveryRun::transmitterFileName());
     EXPECT_TRUE(prompts.allMet()) << prompts.failures().join("; ").toStdString();
 }
+
+TEST_F(Delivery, AProtocolTheTransmitterRouteRecordedUnpaddedIsAlreadyCapturedFromADisk)
+{
+    ASSERT_TRUE(diskRun(m_disk)->FazerEntrega({ 2 })) << m_prompts.failures().join("; ").toStdString();
+    const QString name = xmlFiles(m_disk).first();
+    giveProtocol(m_disk + u'/' + name, "555");
+    // The transmitter route keeps a number as the transmitter wrote it, without blanks.
+    {
+        db::Connection c;
+        c.open(m_folder.databasePath(), db::kDatabaseKey);
+        c.exec("INSERT INTO ENTREGAS (SOLICITACAO_ID, NUMEROPROTOCOLO, FORMAENTREGA) VALUES (" + m_ids[2]
+            + ", '555', 'T')");
+    }
+    ProtocolCapture capture(*m_jx, m_prompts);
+    ASSERT_TRUE(capture.LerDisquete(m_disk));
+    EXPECT_EQ(m_jx->cdsProtocolosAux->text("PROTOCOLO"), "555" + QString(14, u' '));
+    m_prompts.expectError(ProtocolCapture::kAlreadyCaptured);
+    EXPECT_FALSE(capture.capturarProtocolo());
+    EXPECT_EQ(count("SELECT count(*) FROM ENTREGAS WHERE RTRIM(NUMEROPROTOCOLO) = '555'"), 1);
+    EXPECT_TRUE(m_prompts.allMet()) << m_prompts.failures().join("; ").toStdString();
+}

@@ -692,3 +692,31 @@ TEST_F(RestoreTest, AnImportThatFailsHalfWayLeavesNoneOfItsFilingAndTheOthersWho
         lines(snapshot(m_folder.databasePath(), true, middleId)));
     EXPECT_TRUE(target.prompts.allMet()) << lines(target.prompts.failures() + target.prompts.leftOver());
 }
+
+TEST_F(RestoreTest, ACorrespondenceAddressWithoutCepIsNotRestoredWhateverElseItHolds)
+{
+    storeFullRequest("11222333000181", "2026-12-09 10:20:30");
+    Target probe(keys());
+    const QByteArray plain = probe.restore().decryptedData(backup(1, m_files.path()), restore::Kind::Request);
+    ASSERT_TRUE(plain.contains("<cep>70000456</cep>")) << plain.toStdString();
+    // As written: the correspondence address comes back.
+    Target kept(keys());
+    const QStringList with = snapshot(kept.folder.databasePath(), true, kept.restore().ImportarSolicitacao(
+        craft("com-cep.xml", plain)));
+    EXPECT_FALSE(with.filter("S.ID_ENDERECO_CORRESPONDECIA.").isEmpty()) << lines(with);
+    // The same file with the CEP blank (its street and town still there): no address at all.
+    for (const QByteArray& blank : { QByteArray("<cep></cep>"), QByteArray("<cep>   </cep>") }) {
+        QByteArray crafted = plain;
+        crafted.replace("<cep>70000456</cep>", blank);
+        Target target(keys());
+        const qint64 id = target.restore().ImportarSolicitacao(craft("sem-cep.xml", crafted));
+        const QStringList rows = snapshot(target.folder.databasePath(), true, id);
+        EXPECT_TRUE(rows.filter("S.ID_ENDERECO_CORRESPONDECIA.").isEmpty()) << lines(rows);
+        EXPECT_FALSE(rows.filter("S.ID_ENDERECO_ESTABELECIMENTO.CEP=").isEmpty());
+        db::Connection c;
+        c.open(target.folder.databasePath(), db::kDatabaseKey);
+        db::Statement streets = c.prepare("SELECT count(*) FROM ENDERECO WHERE LOGRADOURO LIKE '%BOSQUE%'");
+        ASSERT_TRUE(streets.step());
+        EXPECT_EQ(streets.int64(0), 0);
+    }
+}

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "data/RecordSet.h"
+#include "data/RecordSetWriter.h"
 #include "data/RowCells.h"
 #include "data/TdtmJX.h"
 #include "db/Schema.h"
@@ -433,4 +434,23 @@ TEST_F(LookUpLists, AHeldStateServesTheRunAndTheNextRefreshAfterItLooksAgain)
     }
     EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("NOVA"));
     EXPECT_TRUE(read);
+}
+
+TEST_F(RowStore, CancellingASecondEditKeepsWhatTheFirstPostedAndThatIsWhatIsSent)
+{
+    ASSERT_TRUE(m_set.moveTo(2)); // neither the first row nor the last
+    m_set.setValue("EMAIL", "postado@d.com");
+    m_set.post();
+    m_set.setValue("EMAIL", "desistido@d.com");
+    m_set.setValue("TELEFONE", "699");
+    m_set.cancel();
+    EXPECT_EQ(m_set.text("EMAIL"), "postado@d.com");
+    EXPECT_EQ(m_set.text("TELEFONE"), "633");
+    EXPECT_EQ(m_set.pendingCount(), 1);
+    data::sendChanges(m_set, m_c, 0);
+    db::Statement stored = m_c.prepare("SELECT EMAIL, TELEFONE FROM COMUNICACAO ORDER BY ID_COMUNICACAO");
+    QStringList rows;
+    while (stored.step())
+        rows << stored.text(0) + u'|' + stored.text(1);
+    EXPECT_EQ(rows, QStringList({ "a@b.com|611", "|622", "postado@d.com|633", "e@f.com|622" }));
 }

@@ -178,3 +178,16 @@ TEST_F(Searching, APartialSearchOnAComputedColumnIgnoresCaseAsTheTableDoes)
     EXPECT_EQ(m_search->confirm("Nome Empresarial", "silva", Form::Partial, false), Outcome::Found);
     EXPECT_EQ(m_search->matchingRows(), (QList<int> { 0, 1 }));
 }
+
+TEST_F(Searching, StartingWithNeverFindsARowThatOnlyContainsTheValue)
+{
+    // "SILVA" ends two names and begins none; "ILVA" sits inside them.
+    for (const char* inside : { "SILVA", "ILVA", "AMA" }) {
+        m_prompts.expectInformation(Search::kNothingFound);
+        EXPECT_EQ(m_search->confirm("Nome Empresarial", inside, Form::StartsWith, false), Outcome::NotFound) << inside;
+        EXPECT_EQ(requests().recNo(), 1);
+    }
+    EXPECT_EQ(m_search->confirm("Nome Empresarial", "GAMA S", Form::StartsWith, false), Outcome::Found);
+    EXPECT_EQ(requests().text("NOME_EMPRESARIAL"), "GAMA SILVA");
+    EXPECT_TRUE(m_prompts.allMet()) << m_prompts.failures().join('\n').toStdString();
+}
