@@ -394,3 +394,153 @@ TEST(FileNames, RecognisedAndRefused)
     for (const char* odd : { "", "J", "JX", "JXS", "JXH", "JXSCNPJ", "JXHCPF1" })
         EXPECT_FALSE(LerNomeArquivo(QString::fromLatin1(odd), info)) << odd;
 }
+
+namespace {
+
+// Every element's path, in document order, containers included.
+QStringList elementPaths(const QStringList& lines)
+{
+    QXmlStreamReader xml(QStringLiteral("<dados>") + lines.join(u'\n') + QStringLiteral("</dados>"));
+    QStringList path;
+    QStringList out;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            path << xml.name().toString();
+            if (path.size() > 1)
+                out << path.mid(1).join(u'/');
+        } else if (xml.isEndElement()) {
+            path.removeLast();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return out;
+}
+
+QStringList under(const QString& parent, const QStringList& children)
+{
+    QStringList out;
+    for (const QString& child : children)
+        out << parent + u'/' + child;
+    return out;
+}
+
+const QStringList kAddressGroup { "cep", "uf", "municipio", "distrito_povoado", "bairro", "tipo_logradouro",
+    "nome_tipo_logradouro", "logradouro", "numero", "cod_complemento1", "des_complemento1", "cod_complemento2",
+    "des_complemento2", "cod_complemento3", "des_complemento3", "cod_complemento4", "des_complemento4",
+    "cod_complemento5", "des_complemento5", "cod_complemento6", "des_complemento6" };
+const QStringList kContactGroup { "telefone", "fax", "e_mail", "cep_caixa_postal", "caixa_postal" };
+const QStringList kDelivery { "entrega", "entrega/num_protocolo", "entrega/data_hora_protocolo",
+    "entrega/versao_jx_transmitida", "entrega/forma_entrega", "entrega/nome_arquivo",
+    "entrega/verificador_integridade", "entrega/identificador_disquete", "entrega/recibo" };
+
+QStringList addressAt(const QString& at)
+{
+    return QStringList { at } + under(at, kAddressGroup);
+}
+
+QStringList contactAt(const QString& at)
+{
+    return QStringList { at } + under(at, kContactGroup);
+}
+
+} // namespace
+
+TEST_F(Layouts, AFilledRequestWritesEveryElementInItsPlace)
+{
+    ASSERT_EQ(create("11222333000181", "1234567890107").outcome, RequestLifecycle::Confirmation::Outcome::Opened);
+    RecordSet& r = *m_jx->cdsSolicitacaoIE;
+    typeActivityEssentials();
+    r.setValue("NOME_EMPRESARIAL", "EMPRESA");
+    r.setValue("ID_NATUREZA_JURIDICA", m_jx->cdsNatureza_Juridica->valueAt(0, m_jx->cdsNatureza_Juridica->fieldIndex("ID_NATUREZAJUD")));
+    r.setValue("IE_ESTADO_ORIGEM", "123");
+    r.setValue("MATRIZ_IE", "1234567890107");
+    r.setValue("ID_SITUACAO_ESPESCIAL", 2);
+    r.setValue("PROCESSO_NUMERO", "P1");
+    r.setValue("DOCUMENTO_CONTABILISTA_TIPO", 4);
+    r.setValue("DOCUMENTO_CONTABILISTA_NUMERO", "52998224725");
+    typeAddress(*m_jx->cdsSolicIEEndEstab);
+    typeAddress(*m_jx->cdsSolicIEEndCorresp);
+    ASSERT_TRUE(save().saved) << m_prompts.shown().join('\n').toStdString();
+    m_life->beginEdit();
+    m_persons->beginAdd(Persons::Kind::Partner);
+    RecordSet& p = *m_jx->cdsSolicitacao_IE_Socio;
+    p.setValue("TIPO_IDENTIFICACAO", 4);
+    p.setValue("IDENTIFICACAO", "52998224725");
+    typeAddress(*m_jx->cdsIESocioEnd);
+    m_jx->cdsIESocioCom->setValue("TELEFONE", "6133334444");
+    ASSERT_TRUE(m_persons->store(Persons::Kind::Partner));
+    m_persons->beginAdd(Persons::Kind::Responsible);
+    m_jx->cdsSolicitacao_IE_Responsavel->setValue("IDENTIFICACAO", "87748248800");
+    typeAddress(*m_jx->cdsIERespEnd);
+    m_jx->cdsIERespCom->setValue("TELEFONE", "6133334444");
+    ASSERT_TRUE(m_persons->store(Persons::Kind::Responsible));
+    const QString id = r.value("ID_SOLICITACAO").toString();
+    db::Connection& c = m_db->connection();
+    c.exec("INSERT INTO SOLICITACAO_IE_VINCULADO (ID_SOLICITACAO, IE) VALUES (" + id + ", '1'), (" + id + ", '2')");
+    c.exec("INSERT INTO SOLICITACAO_CNPJ_VINCULADO (ID_SOLICITACAO, CNPJ_NUCLEO, CNPJ_FILIAL, CNPJ_DV) VALUES (" + id
+        + ", '11222333', '0001', '81')");
+    c.exec("INSERT INTO ENTREGAS (SOLICITACAO_ID, NUMEROPROTOCOLO) VALUES (" + id + ", 'P1')");
+    m_jx->openRequestDetails();
+    ASSERT_EQ(m_jx->cdsIESocioCom->count(), 1);
+    ASSERT_EQ(m_jx->cdsIERespCom->count(), 1);
+
+    QStringList expected { "solicitacao", "solicitacao/dados_iniciais" };
+    expected << under("solicitacao/dados_iniciais",
+        { "cnpj", "localizacao", "natureza_juridica", "nire", "unidade_auxiliar", "cnaef_principal", "cae",
+            "desmembramento_cnaef_principal", "cnaef_secundaria", "desmembramento_cnaef_secundaria",
+            "regime_recolhimento", "limite_receita_bruta_anual_prevista", "substituto_tributario",
+            "incorporacao_fusao_cisao_total", "ie_unificada", "ident_contabilista_empresa_contabil",
+            "ident_contabilista_empresa_contabil/tipo", "ident_contabilista_empresa_contabil/numero" });
+    expected << "solicitacao/identificacao"
+             << under("solicitacao/identificacao",
+                    { "nome_empresarial", "nome_fantasia", "data_inicio_atividade", "ie_estado_origem",
+                        "situacao_especial", "situacao_especial/numero_processo", "situacao_especial/data_inicio",
+                        "situacao_especial/data_fim", "numero_dae_solicitacao_ie", "ie_incorporadas_fundidas_cindidas",
+                        "ie_incorporadas_fundidas_cindidas/ie", "ie_incorporadas_fundidas_cindidas/ie",
+                        "cnpj_vinculado_ie_unificada", "cnpj_vinculado_ie_unificada/cnpj" });
+    expected << "solicitacao/qualificacao"
+             << under("solicitacao/qualificacao",
+                    { "categoria", "ie_matriz_principal", "numero_registro_orgao_licenciador", "formas_comercializacao",
+                        "permanencia_livros_escritorio_contabilidade", "convenio_protocolo_substituicao_tributaria" });
+    expected << "solicitacao/endereco_comunicacao" << addressAt("solicitacao/endereco_comunicacao/estabelecimento")
+             << addressAt("solicitacao/endereco_comunicacao/correspondencia")
+             << contactAt("solicitacao/endereco_comunicacao/comunicacao");
+    expected << "solicitacao/socio" << "solicitacao/socio/dados_cadastrais"
+             << under("solicitacao/socio/dados_cadastrais",
+                    { "identificacao", "identificacao/tipo", "identificacao/numero", "responsavel_master",
+                        "cpf_procurador_responsavel_legal", "cargo", "participacao", "participacao/percentual",
+                        "participacao/data_inicio", "data_nascimento_inicio" })
+             << addressAt("solicitacao/socio/endereco") << contactAt("solicitacao/socio/comunicacao");
+    expected << "solicitacao/responsavel" << "solicitacao/responsavel/cpf" << "solicitacao/responsavel/dados_funcionais"
+             << "solicitacao/responsavel/dados_funcionais/funcao" << "solicitacao/responsavel/dados_funcionais/data_inicio"
+             << addressAt("solicitacao/responsavel/endereco") << contactAt("solicitacao/responsavel/comunicacao");
+    expected << kDelivery;
+    EXPECT_EQ(elementPaths(lines()), expected);
+    m_life->abandon();
+}
+
+TEST_F(Layouts, AFilledEnablementWritesEveryElementInItsPlace)
+{
+    EnablementLifecycle life(*m_jx, m_prompts);
+    ASSERT_TRUE(life.beginNew());
+    RecordSet& e = *m_jx->cdsSolicitacao_Contab;
+    e.setValue("TIPO_IDENTIFICACAO", 4);
+    e.setValue("IDENTIFICACAO", "52998224725");
+    m_jx->cdsSolicitacao_Contab_End->append();
+    typeAddress(*m_jx->cdsSolicitacao_Contab_End);
+    m_jx->cdsSolicitacao_Contab_Com->append();
+    m_jx->cdsSolicitacao_Contab_Com->setValue("TELEFONE", "6133334444");
+    const QString id = e.value("ID_SOLICITACAO_CONTABILISTA").toString();
+    m_db->connection().exec("INSERT INTO ENTREGAS (HABILITACAO_ID, NUMEROPROTOCOLO) VALUES (" + (id.isEmpty() ? "-1" : id)
+        + ", 'P1')");
+    QStringList expected { "habilitacao", "habilitacao/identificacao", "habilitacao/identificacao/tipo",
+        "habilitacao/identificacao/numero", "habilitacao/crc", "habilitacao/crc/uf", "habilitacao/crc/numero",
+        "habilitacao/crc/identificador", "habilitacao/responsavel", "habilitacao/responsavel/cpf",
+        "habilitacao/responsavel/e_mail", "habilitacao/responsavel/data_nascimento" };
+    expected << addressAt("habilitacao/endereco") << contactAt("habilitacao/comunicacao");
+    if (!id.isEmpty())
+        expected << kDelivery;
+    EXPECT_EQ(elementPaths(DataLayouts(*m_jx).MontarDadosHabilitacao()), expected);
+    life.abandon();
+}
