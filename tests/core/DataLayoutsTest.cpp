@@ -544,3 +544,78 @@ TEST_F(Layouts, AFilledEnablementWritesEveryElementInItsPlace)
     EXPECT_EQ(elementPaths(DataLayouts(*m_jx).MontarDadosHabilitacao()), expected);
     life.abandon();
 }
+
+TEST_F(Layouts, EveryFreeTextWrittenRawKeepsItsAmpersandAndBracket)
+{
+    // Each raw text leaf of a request with all its parts, given "&" and "<": read back by an XML
+    // reader, each holds exactly what was stored.
+    const QString value = QStringLiteral("A&B<C");
+    ASSERT_EQ(create("11222333000181").outcome, RequestLifecycle::Confirmation::Outcome::Opened);
+    RecordSet& r = *m_jx->cdsSolicitacaoIE;
+    r.setValue("ID_SITUACAO_ESPESCIAL", 2);
+    r.setValue("DOCUMENTO_CONTABILISTA_TIPO", 4);
+    typeAddress(*m_jx->cdsSolicIEEndEstab);
+    ASSERT_TRUE(save().saved) << m_prompts.shown().join('\n').toStdString();
+    m_life->beginEdit();
+    m_persons->beginAdd(Persons::Kind::Partner);
+    typeAddress(*m_jx->cdsIESocioEnd);
+    m_jx->cdsIESocioCom->setValue("TELEFONE", "6133334444");
+    m_jx->cdsSolicitacao_IE_Socio->setValue("TIPO_IDENTIFICACAO", 4);
+    ASSERT_TRUE(m_persons->store(Persons::Kind::Partner));
+    m_persons->beginAdd(Persons::Kind::Responsible);
+    typeAddress(*m_jx->cdsIERespEnd);
+    ASSERT_TRUE(m_persons->store(Persons::Kind::Responsible));
+    const QString id = r.value("ID_SOLICITACAO").toString();
+    db::Connection& c = m_db->connection();
+    c.exec("INSERT INTO SOLICITACAO_IE_VINCULADO (ID_SOLICITACAO, IE) VALUES (" + id + ", 'A&B<C')");
+    c.exec("INSERT INTO ENTREGAS (SOLICITACAO_ID, NUMEROPROTOCOLO, VERSAOJXTRANSMISSAO, NOMEARQUIVO, "
+           "VERIFICADORINTEGRIDADE, IDENTIFICADORDISQUETE) VALUES (" + id + ", 'A&B<C', 'A&B<C', 'A&B<C', 'A&B<C', 'A&B<C')");
+    m_jx->openRequestDetails();
+
+    struct Leaf {
+        RecordSet* set;
+        const char* field;
+        const char* path;
+    };
+    const std::vector<Leaf> leaves {
+        { m_jx->cdsSolicitacaoIE, "CNPJ", "solicitacao/dados_iniciais/cnpj" },
+        { m_jx->cdsSolicitacaoIE, "NIRE", "solicitacao/dados_iniciais/nire" },
+        { m_jx->cdsSolicitacaoIE, "DOCUMENTO_CONTABILISTA_NUMERO",
+            "solicitacao/dados_iniciais/ident_contabilista_empresa_contabil/numero" },
+        { m_jx->cdsSolicitacaoIE, "IE_ESTADO_ORIGEM", "solicitacao/identificacao/ie_estado_origem" },
+        { m_jx->cdsSolicitacaoIE, "PROCESSO_NUMERO", "solicitacao/identificacao/situacao_especial/numero_processo" },
+        { m_jx->cdsSolicitacaoIE, "NUMERO_DAE", "solicitacao/identificacao/numero_dae_solicitacao_ie" },
+        { m_jx->cdsSolicitacaoIE, "MATRIZ_IE", "solicitacao/qualificacao/ie_matriz_principal" },
+        { m_jx->cdsSolicitacaoIE, "ORGAO_LICENCIADOR", "solicitacao/qualificacao/numero_registro_orgao_licenciador" },
+        { m_jx->cdsSolicIEEndEstab, "CEP", "solicitacao/endereco_comunicacao/estabelecimento/cep" },
+        { m_jx->cdsSolicIEEndEstab, "NUMERO", "solicitacao/endereco_comunicacao/estabelecimento/numero" },
+        { m_jx->cdsSolicitacaoIEComun, "TELEFONE", "solicitacao/endereco_comunicacao/comunicacao/telefone" },
+        { m_jx->cdsSolicitacaoIEComun, "FAX", "solicitacao/endereco_comunicacao/comunicacao/fax" },
+        { m_jx->cdsSolicitacaoIEComun, "CAIXA_POSTAL_CEP", "solicitacao/endereco_comunicacao/comunicacao/cep_caixa_postal" },
+        { m_jx->cdsSolicitacaoIEComun, "CAIXA_POSTAL", "solicitacao/endereco_comunicacao/comunicacao/caixa_postal" },
+        { m_jx->cdsSolicitacao_IE_Socio, "IDENTIFICACAO", "solicitacao/socio/dados_cadastrais/identificacao/numero" },
+        { m_jx->cdsSolicitacao_IE_Socio, "IDENT_PROCURADOR_RESPONSAVEL",
+            "solicitacao/socio/dados_cadastrais/cpf_procurador_responsavel_legal" },
+        { m_jx->cdsIESocioEnd, "CEP", "solicitacao/socio/endereco/cep" },
+        { m_jx->cdsIESocioEnd, "NUMERO", "solicitacao/socio/endereco/numero" },
+        { m_jx->cdsIESocioCom, "TELEFONE", "solicitacao/socio/comunicacao/telefone" },
+        { m_jx->cdsIESocioCom, "CAIXA_POSTAL", "solicitacao/socio/comunicacao/caixa_postal" },
+        { m_jx->cdsSolicitacao_IE_Responsavel, "IDENTIFICACAO", "solicitacao/responsavel/cpf" },
+        { m_jx->cdsIERespEnd, "NUMERO", "solicitacao/responsavel/endereco/numero" },
+    };
+    for (const Leaf& leaf : leaves) {
+        if (leaf.set->isEmpty())
+            leaf.set->append(); // a contact never typed has no row yet
+        leaf.set->setValue(leaf.field, value);
+    }
+    const QStringList written = readBack(lines());
+    QStringList paths;
+    for (const Leaf& leaf : leaves)
+        paths << QString::fromLatin1(leaf.path);
+    paths << "solicitacao/identificacao/ie_incorporadas_fundidas_cindidas/ie"
+          << "entrega/num_protocolo" << "entrega/versao_jx_transmitida" << "entrega/nome_arquivo"
+          << "entrega/verificador_integridade" << "entrega/identificador_disquete";
+    for (const QString& path : paths)
+        EXPECT_TRUE(written.contains(path + u'=' + value)) << path.toStdString() << "\n" << joined(written);
+    m_life->abandon();
+}
