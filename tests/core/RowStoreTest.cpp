@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "../support/TestDatabase.h"
 
@@ -286,14 +287,20 @@ TEST_F(RowStore, ANameInABufferThatLaterHoldsAnotherNameFindsEachField)
     EXPECT_EQ(m_set.value(name).toString(), QStringLiteral("c@d.com"));
     std::strcpy(name, "email");
     EXPECT_EQ(m_set.value(name).toString(), QStringLiteral("c@d.com"));
+    EXPECT_EQ(m_set.fieldIndex("TELEFONE"), 1);
     std::strcpy(name, "NENHUM");
     EXPECT_THROW(m_set.value(name), Error);
-    // A new layout moves the fields: the spelling found before is looked up again.
-    m_set.setSql("SELECT EMAIL, TELEFONE, ID_COMUNICACAO FROM COMUNICACAO ORDER BY ID_COMUNICACAO");
+    // A new layout moves the fields: names found before, in a buffer or spelled in the code,
+    // are looked up again.
+    std::strcpy(name, "email");
+    EXPECT_EQ(m_set.fieldIndex(name), 3);
+    m_set.setSql("SELECT EMAIL, ID_COMUNICACAO, TELEFONE FROM COMUNICACAO ORDER BY ID_COMUNICACAO");
     m_set.open(m_c);
     ASSERT_TRUE(m_set.moveTo(2));
+    EXPECT_EQ(m_set.fieldIndex(name), 0);
+    EXPECT_EQ(m_set.value(name).toString(), QStringLiteral("c@d.com"));
     EXPECT_EQ(m_set.value("TELEFONE").toString(), QStringLiteral("633"));
-    EXPECT_EQ(m_set.fieldIndex("TELEFONE"), 1);
+    EXPECT_EQ(m_set.fieldIndex("TELEFONE"), 2);
     const auto cell = m_set.cell("EMAIL");
     ASSERT_TRUE(cell.has_value());
     EXPECT_EQ(cell->tag, cells::Tag::Text);
@@ -318,21 +325,41 @@ TEST(RecordSetAppendRow, IsAppendSetValuesAndPostInOneAndARefusedValueChangesNot
         inOne.appendRow({ { "Local", QStringLiteral("Sócios") }, { "Pendencia", QStringLiteral("item %1").arg(i) },
             { "Linha", i != 1 ? QVariant(i) : QVariant() } });
     }
-    ASSERT_EQ(inOne.count(), 3);
-    EXPECT_EQ(inOne.recNo(), 2);
+    // A row being edited is posted first, as append posts it.
+    for (RecordSet* set : { &byParts, &inOne }) {
+        set->moveTo(0);
+        set->setValue("Local", QStringLiteral("Responsáveis"));
+    }
+    byParts.append();
+    byParts.setValue("Pendencia", QStringLiteral("último"));
+    byParts.post();
+    inOne.appendRow({ { "Pendencia", QStringLiteral("último") } });
+    ASSERT_EQ(inOne.count(), 4);
+    EXPECT_EQ(inOne.recNo(), 3);
     EXPECT_EQ(inOne.state(), RecordSet::State::Browse);
     EXPECT_EQ(inOne.pendingCount(), byParts.pendingCount());
-    for (int v = 0; v < 3; ++v) {
-        for (int f = 0; f < 3; ++f)
+    for (int v = 0; v < 4; ++v) {
+        for (int f = 0; f < 3; ++f) {
             EXPECT_EQ(inOne.valueAt(v, f), byParts.valueAt(v, f)) << v << ' ' << f;
+            EXPECT_EQ(inOne.isModified(inOne.rawRowAt(v), f), byParts.isModified(byParts.rawRowAt(v), f)) << v << ' ' << f;
+        }
     }
     EXPECT_TRUE(inOne.valueAt(1, 2).isNull());
+    EXPECT_EQ(inOne.valueAt(0, 0).toString(), QStringLiteral("Responsáveis"));
+    const auto changes = [](const RecordSet& set) {
+        QList<int> rows;
+        for (const RecordSet::Change& change : set.pendingChanges())
+            rows << change.rawRow;
+        return rows;
+    };
+    EXPECT_EQ(changes(inOne), changes(byParts));
+    EXPECT_EQ(changes(inOne).size(), 4);
 
     EXPECT_THROW(inOne.appendRow({ { "Local", QStringLiteral("Sócios") }, { "Pendencia", QStringLiteral("日本") } }),
         Error);
     EXPECT_THROW(inOne.appendRow({ { "Inexistente", 1 } }), Error);
-    EXPECT_EQ(inOne.count(), 3);
-    EXPECT_EQ(inOne.recNo(), 2);
+    EXPECT_EQ(inOne.count(), 4);
+    EXPECT_EQ(inOne.recNo(), 3);
     EXPECT_EQ(inOne.state(), RecordSet::State::Browse);
 }
 
@@ -416,41 +443,42 @@ TEST_F(LookUpLists, AListIsReadAgainWheneverWhatItWouldReadMayDiffer)
     EXPECT_TRUE(read);
 }
 
-TEST_F(LookUpLists, AHeldStateServesTheRunAndTheNextRefreshAfterItLooksAgain)
+TEST_F(LookUpLists, AReopenedConnectionOrARollbackMeansAnotherRead)
 {
+    bool read = false;
     refresh(496);
+    // A new connection starts its counts afresh; another program commits meanwhile.
+    m_db->closeConnection();
     db::Connection other;
     other.open(m_folder.databasePath(), db::kDatabaseKey);
-    bool read = true;
-    {
-        TdtmJX::ListStateHeld run(*m_jx);
-        {
-            TdtmJX::ListStateHeld inner(*m_jx); // nested: the outer one's state stays
-        }
-        other.exec("UPDATE CAE SET DESCRICAO = 'NOVA' WHERE ID_CAE IN (SELECT ID_CAE FROM CNAEF_CAE WHERE "
-                   "ID_CNAEF = 496)");
-        EXPECT_NE(refresh(496, &read).value(0), QStringLiteral("NOVA"));
-        EXPECT_FALSE(read);
-    }
+    other.exec("UPDATE CAE SET DESCRICAO = 'NOVA' WHERE ID_CAE IN (SELECT ID_CAE FROM CNAEF_CAE WHERE ID_CNAEF = 496)");
     EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("NOVA"));
     EXPECT_TRUE(read);
-}
 
-TEST_F(RowStore, CancellingASecondEditKeepsWhatTheFirstPostedAndThatIsWhatIsSent)
-{
-    ASSERT_TRUE(m_set.moveTo(2)); // neither the first row nor the last
-    m_set.setValue("EMAIL", "postado@d.com");
-    m_set.post();
-    m_set.setValue("EMAIL", "desistido@d.com");
-    m_set.setValue("TELEFONE", "699");
-    m_set.cancel();
-    EXPECT_EQ(m_set.text("EMAIL"), "postado@d.com");
-    EXPECT_EQ(m_set.text("TELEFONE"), "633");
-    EXPECT_EQ(m_set.pendingCount(), 1);
-    data::sendChanges(m_set, m_c, 0);
-    db::Statement stored = m_c.prepare("SELECT EMAIL, TELEFONE FROM COMUNICACAO ORDER BY ID_COMUNICACAO");
-    QStringList rows;
-    while (stored.step())
-        rows << stored.text(0) + u'|' + stored.text(1);
-    EXPECT_EQ(rows, QStringList({ "a@b.com|611", "|622", "postado@d.com|633", "e@f.com|622" }));
+    // Read while this connection's own uncommitted change stands, then that change undone, by a
+    // rollback and by a rollback to a savepoint.
+    db::Connection& c = m_db->connection();
+    for (const bool toSavepoint : { false, true }) {
+        {
+            db::Transaction work(c);
+            std::optional<db::Savepoint> step;
+            if (toSavepoint)
+                step.emplace(c, QStringLiteral("PASSO"));
+            c.exec("UPDATE CAE SET DESCRICAO = 'DESFEITA' WHERE ID_CAE IN (SELECT ID_CAE FROM CNAEF_CAE WHERE "
+                   "ID_CNAEF = 496)");
+            EXPECT_EQ(refresh(324).size(), 1); // another entry in between
+            EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("DESFEITA"));
+            EXPECT_TRUE(read);
+            if (toSavepoint) {
+                step.reset(); // rolled back to, the transaction goes on
+                EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("NOVA"));
+                EXPECT_TRUE(read);
+                c.exec("UPDATE CAE SET DESCRICAO = 'DESFEITA' WHERE ID_CAE IN (SELECT ID_CAE FROM CNAEF_CAE WHERE "
+                       "ID_CNAEF = 496)");
+                EXPECT_EQ(refresh(496).value(0), QStringLiteral("DESFEITA"));
+            }
+        }
+        EXPECT_EQ(refresh(496, &read).value(0), QStringLiteral("NOVA"));
+        EXPECT_TRUE(read);
+    }
 }

@@ -362,7 +362,8 @@ TEST_F(Rules, BlanksNumbersAndDatesReadAsTheirTextWouldRead)
     completeRequest();
     RecordSet& r = *m_jx->cdsSolicitacaoIE;
     // Blanks that trimming removes, ASCII or not, leave a field empty; any other character fills it.
-    for (const QString& blank : { QStringLiteral(" \t "), QStringLiteral("\u00A0"), QStringLiteral(" \u00A0\r") }) {
+    for (const QString& blank : { QStringLiteral(" \t "), QStringLiteral("\n"), QStringLiteral("\v\f"), QStringLiteral("\r"),
+             QStringLiteral("\u00A0"), QStringLiteral(" \u00A0\r") }) {
         r.setValue("NOME_EMPRESARIAL", blank);
         EXPECT_EQ(texts(), QStringList({ V::F1("Nome Empresarial") })) << blank.toStdString();
     }

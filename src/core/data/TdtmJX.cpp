@@ -203,8 +203,7 @@ void TdtmJX::refreshList(RecordSet& list)
 {
     const QDate day = clock::today();
     // Stamped before the read: a change that lands after it makes the next stamp differ.
-    const db::Connection::ChangeStamp stamp
-        = m_heldListState ? *m_heldListState : m_db.connection().changeStamp();
+    const db::Connection::ChangeStamp stamp = m_db.connection().changeStamp();
     const auto last = m_listReads.find(&list);
     if (last != m_listReads.end()) {
         const ListRead& read = last->second;
@@ -218,20 +217,6 @@ void TdtmJX::refreshList(RecordSet& list)
     }
     openSet(list);
     m_listReads[&list] = ListRead { list.sql(), list.params(), day, stamp, list.readGeneration() };
-}
-
-TdtmJX::ListStateHeld::ListStateHeld(TdtmJX& jx)
-    : m_jx(jx)
-    , m_outermost(!jx.m_heldListState)
-{
-    if (m_outermost)
-        m_jx.m_heldListState = m_jx.m_db.connection().changeStamp();
-}
-
-TdtmJX::ListStateHeld::~ListStateHeld()
-{
-    if (m_outermost)
-        m_jx.m_heldListState.reset();
 }
 
 void TdtmJX::reopenAt(RecordSet& set, const QVariant& key)

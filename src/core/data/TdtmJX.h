@@ -9,7 +9,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace jx {
@@ -96,19 +95,6 @@ public:
     // the entries valid today), from a file nobody changed since, with nothing done to its rows
     // meanwhile. Either way the list ends on its first row.
     void refreshList(RecordSet& list);
-    // While one lives, the lists take the file's state from when it began instead of looking
-    // again for each list: for a run that refreshes several lists and writes nothing meanwhile.
-    class ListStateHeld {
-    public:
-        explicit ListStateHeld(TdtmJX& jx);
-        ~ListStateHeld();
-        ListStateHeld(const ListStateHeld&) = delete;
-        ListStateHeld& operator=(const ListStateHeld&) = delete;
-
-    private:
-        TdtmJX& m_jx;
-        bool m_outermost;
-    };
     // Reads a filing set again from the table, unsorted, back on the row with this key when
     // it is still there (the table may have lost it to a rollback).
     void reopenAt(RecordSet& set, const QVariant& key);
@@ -177,7 +163,6 @@ private:
         quint64 generation = 0;
     };
     std::map<const RecordSet*, ListRead> m_listReads;
-    std::optional<db::Connection::ChangeStamp> m_heldListState;
 
     TdtmDB& m_db;
     UserPrompts& m_prompts;

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace jx::db {
 
 namespace {
@@ -131,6 +133,7 @@ void Savepoint::rollback()
     } else if (m_outermost) {
         m_connection.rollback(); // ends the transaction the savepoint opened
     } else {
+        m_connection.noteRollback();
         m_connection.exec(QStringLiteral("ROLLBACK TO ") + m_name);
         m_connection.exec(QStringLiteral("RELEASE ") + m_name);
     }
@@ -175,6 +178,9 @@ void Connection::open(const QString& path, const QByteArray& key, bool create)
     }
     m_db = db;
     m_path = path;
+    static std::atomic<qint64> openings { 0 };
+    m_opening = ++openings;
+    sqlite3_rollback_hook(m_db, [](void* self) { static_cast<Connection*>(self)->noteRollback(); }, this);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     try {
         check(m_db, sqlite3_key(m_db, key.constData(), int(key.size())));
@@ -270,6 +276,8 @@ int Connection::changes() const
 Connection::ChangeStamp Connection::changeStamp()
 {
     ChangeStamp stamp;
+    stamp.opening = m_opening;
+    stamp.rollbacks = m_rollbacks;
     Statement version = cached(QStringLiteral("PRAGMA data_version"));
     if (version.step())
         stamp.dataVersion = version.int64(0);

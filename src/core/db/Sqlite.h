@@ -113,14 +113,19 @@ public:
     Statement cached(const QString& sql);
     qint64 lastInsertId() const;
     int changes() const;
-    // Equal stamps mean the file holds what it held: a commit by any other connection and any
-    // change made through this one (even one rolled back since) give another stamp.
+    // Equal stamps mean the file holds what it held: a commit by any other connection, any
+    // change made through this one, any rollback (to a savepoint too) and any reopening of the
+    // connection give another stamp.
     struct ChangeStamp {
+        qint64 opening = -1;
         qint64 dataVersion = -1;
         qint64 ownChanges = -1;
+        qint64 rollbacks = -1;
         bool operator==(const ChangeStamp&) const = default;
     };
     ChangeStamp changeStamp();
+    // A rollback to a savepoint, which the engine does not report: counted like a rollback.
+    void noteRollback() { ++m_rollbacks; }
     // Milliseconds to wait for another connection's lock before a write fails as busy.
     void setBusyTimeout(int milliseconds);
 
@@ -138,6 +143,8 @@ private:
     friend class Statement;
     sqlite3* m_db = nullptr;
     QString m_path;
+    qint64 m_opening = 0; // which opening of any connection of the process this one is
+    qint64 m_rollbacks = 0;
     std::unordered_map<QString, std::shared_ptr<CachedStatement>> m_cache;
 };
 

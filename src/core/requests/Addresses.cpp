@@ -1,6 +1,7 @@
 #include "requests/Addresses.h"
 
 #include "data/TdtmJX.h"
+#include "db/Sqlite.h"
 #include "text/TextUtils.h"
 
 namespace jx {
@@ -45,7 +46,13 @@ void Addresses::CarregarEndereco(const QVariant& link, RecordSet& target)
 {
     RecordSet& scratch = *m_jx.cdsEnderco;
     scratch.setParam("ID_ENDERECO", link.toLongLong() != 0 ? link : QVariant());
-    m_jx.openSet(scratch);
+    try {
+        m_jx.openSet(scratch);
+    } catch (const db::DbError&) {
+        // A file held elsewhere: the stored row would only have made the scratch row an edit
+        // instead of a new one, and the scratch row never reaches the table. Typing goes on.
+        scratch.cancel();
+    }
     if (!(link.toLongLong() != 0 && scratch.locate("ID_ENDERECO", link))) {
         scratch.append();
     } else {

@@ -236,14 +236,11 @@ bool Verification::ApurarPendencias(int kind)
     m_scope.clear();
     m_personRow = -1;
     switch (kind) {
-    case 1: {
+    case 1:
         if (m_jx.cdsSolicitacaoIE->isEmpty())
             throw Error(QStringLiteral("Não há Solicitação de Inscrição Estadual para verificar."));
-        // The rules write nothing to the file: one look at it serves the three CNAE-F lists.
-        TdtmJX::ListStateHeld lists(m_jx);
         requestRules();
         break;
-    }
     case 0:
         if (m_jx.cdsSolicitacao_Contab->isEmpty())
             throw Error(QStringLiteral("Não há Habilitação de Contabilista para verificar."));
