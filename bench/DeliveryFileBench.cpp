@@ -5,10 +5,10 @@
 
 #include "BenchRatio.h"
 
-#include "delivery/ManipulaXml.h"
-#include "delivery/Mont128.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/Mont128.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
 #include "platform/Files.h"
 
 #include <QCoreApplication>

@@ -11,10 +11,10 @@
 #include "data/TdtmJX.h"
 #include "db/Schema.h"
 #include "db/Sqlite.h"
-#include "delivery/Base64.h"
+#include "envelope/Base64.h"
 #include "delivery/DeliveryRun.h"
-#include "delivery/Mont128.h"
-#include "delivery/RsaKey.h"
+#include "envelope/Mont128.h"
+#include "envelope/RsaKey.h"
 #include "platform/ScriptedPrompts.h"
 #include "verification/Verification.h"
 

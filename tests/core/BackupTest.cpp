@@ -2,7 +2,7 @@
 
 #include "backup/FilingBackup.h"
 #include "backup/Restore.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/ManipulaXml.h"
 
 #include <QDir>
 #include <QFile>

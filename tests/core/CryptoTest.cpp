@@ -1,8 +1,8 @@
 #include "Error.h"
-#include "delivery/Base64.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
-#include "delivery/Sha1.h"
+#include "envelope/Base64.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
+#include "envelope/Sha1.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The data sections of the delivery files and the generation of the files themselves.
 
 #include "Error.h"
-#include "delivery/DataLayouts.h"
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/FileGeneration.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaKey.h"
+#include "layouts/DataLayouts.h"
+#include "envelope/DeliveryCrypto.h"
+#include "layouts/FileGeneration.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaKey.h"
 #include "enablements/EnablementLifecycle.h"
 #include "requests/Persons.h"
 

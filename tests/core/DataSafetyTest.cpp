@@ -3,9 +3,9 @@
 
 #include "Error.h"
 #include "data/RecordSetWriter.h"
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaKey.h"
+#include "envelope/DeliveryCrypto.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaKey.h"
 #include "platform/Files.h"
 #include "text/Money.h"
 

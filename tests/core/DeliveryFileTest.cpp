@@ -1,11 +1,11 @@
 #include "Error.h"
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/DeliveryCrypto.h"
+#include "envelope/ManipulaXml.h"
 #include "delivery/ProtocolCapture.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
-#include "delivery/Sha1.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
+#include "envelope/Sha1.h"
+#include "envelope/XmlLibraryPass.h"
 #include "platform/ScriptedPrompts.h"
 
 #include <QDir>

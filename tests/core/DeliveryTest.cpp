@@ -2,11 +2,11 @@
 
 #include "Error.h"
 #include "delivery/DeliveryRun.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/ManipulaXml.h"
 #include "delivery/ProtocolCapture.h"
 #include "delivery/Receipts.h"
-#include "delivery/RsaKey.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/RsaKey.h"
+#include "envelope/XmlLibraryPass.h"
 #include "config/IniFile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "Error.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
+#include "envelope/XmlLibraryPass.h"
 #include "platform/ScriptedPrompts.h"
 
 #include <QTemporaryDir>

@@ -4,12 +4,12 @@
 #include "Error.h"
 #include "backup/Restore.h"
 #include "backup/RestorePlan.h"
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/FileGeneration.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/DeliveryCrypto.h"
+#include "layouts/FileGeneration.h"
+#include "envelope/ManipulaXml.h"
 #include "delivery/Receipts.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // Restored backups hand untrusted Base64 text to the decoder and the block decryption.
 #include "Error.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
 
 #include <cstddef>
 #include <cstdint>

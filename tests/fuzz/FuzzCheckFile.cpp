@@ -1,7 +1,7 @@
 // Returned diskettes carry files the program did not write: checking and reading them
 // must end in a verdict or an error.
 #include "Error.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/ManipulaXml.h"
 
 #include <QFile>
 #include <QTemporaryDir>

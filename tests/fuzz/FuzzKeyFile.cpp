@@ -1,6 +1,6 @@
 // Key files come from outside the program: the parser must refuse, never crash.
 #include "Error.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaKey.h"
 
 #include <cstddef>
 #include <cstdint>

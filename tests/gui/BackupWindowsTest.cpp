@@ -6,7 +6,7 @@
 #include "TscruntBackup.h"
 #include "backup/FilingBackup.h"
 #include "data/TdtmJX.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaKey.h"
 #include "enablements/EnablementLifecycle.h"
 
 #include <QAction>

@@ -10,11 +10,11 @@
 #include "TscruntEntrega.h"
 #include "data/TdtmJX.h"
 #include "delivery/DeliveryRun.h"
-#include "delivery/FileGeneration.h"
-#include "delivery/ManipulaXml.h"
+#include "layouts/FileGeneration.h"
+#include "envelope/ManipulaXml.h"
 #include "delivery/ProtocolCapture.h"
-#include "delivery/RsaKey.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/RsaKey.h"
+#include "envelope/XmlLibraryPass.h"
 #include "enablements/EnablementLifecycle.h"
 
 #include <QAction>

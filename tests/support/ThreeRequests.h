@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/RsaKey.h"
+#include "envelope/RsaKey.h"
 
 #include "RequestFixture.h"
 

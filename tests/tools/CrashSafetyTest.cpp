@@ -5,7 +5,7 @@
 
 #include "db/Schema.h"
 #include "db/Sqlite.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/ManipulaXml.h"
 
 #include "CtlRunner.h"
 

@@ -3,8 +3,8 @@
 
 #include "CtlRunner.h"
 
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "../support/TestFiles.h"
 
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
+#include "envelope/DeliveryCrypto.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
 #include "platform/ScriptedPrompts.h"
 
 #include <QDate>

@@ -2,9 +2,9 @@
 #include "ConsolePrompts.h"
 
 #include "Error.h"
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaKey.h"
+#include "envelope/DeliveryCrypto.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaKey.h"
 #include "platform/ProgramFolder.h"
 #include "text/DocumentChecks.h"
 

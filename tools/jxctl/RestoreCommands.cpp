@@ -6,9 +6,9 @@
 
 #include "Error.h"
 #include "backup/Restore.h"
-#include "delivery/DeliveryCrypto.h"
-#include "delivery/FileGeneration.h"
-#include "delivery/RsaKey.h"
+#include "envelope/DeliveryCrypto.h"
+#include "layouts/FileGeneration.h"
+#include "envelope/RsaKey.h"
 
 #include <QDir>
 #include <QFileInfo>

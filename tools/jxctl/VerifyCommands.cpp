@@ -11,8 +11,8 @@
 #include "db/TdtmDB.h"
 #include "text/DocumentChecks.h"
 #include "verification/Verification.h"
-#include "delivery/DataLayouts.h"
-#include "delivery/FileGeneration.h"
+#include "layouts/DataLayouts.h"
+#include "layouts/FileGeneration.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // refused unless --substituir: files encrypted with the old pair open with it only.
 
 #include "Error.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaKey.h"
 
 #include <QCoreApplication>
 

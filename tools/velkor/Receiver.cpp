@@ -4,10 +4,10 @@
 #include "Texts.h"
 
 #include "Error.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/Sha1.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/Sha1.h"
+#include "envelope/XmlLibraryPass.h"
 
 #include <QDir>
 #include <QFile>

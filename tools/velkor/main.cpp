@@ -9,7 +9,7 @@
 #include "Texts.h"
 
 #include "Error.h"
-#include "delivery/RsaKey.h"
+#include "envelope/RsaKey.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>

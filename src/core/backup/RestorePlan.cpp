@@ -4,7 +4,7 @@
 #include "data/RecordSet.h"
 #include "db/Schema.h"
 #include "delivery/Receipts.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/XmlLibraryPass.h"
 #include "text/DocumentChecks.h"
 #include "text/Money.h"
 

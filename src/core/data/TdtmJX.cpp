@@ -6,7 +6,7 @@
 #include "db/ReferenceData.h"
 #include "db/Schema.h"
 #include "db/Sqlite.h"
-#include "delivery/DeliveryCrypto.h"
+#include "envelope/DeliveryCrypto.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Today.h"
 #include "platform/UserPrompts.h"

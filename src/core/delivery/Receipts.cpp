@@ -3,7 +3,7 @@
 #include "data/RecordSet.h"
 #include "data/TdtmJX.h"
 #include "db/Sqlite.h"
-#include "delivery/DataLayouts.h"
+#include "layouts/DataLayouts.h"
 #include "text/Masks.h"
 #include "text/Money.h"
 #include "text/TextUtils.h"

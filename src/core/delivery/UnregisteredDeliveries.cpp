@@ -1,7 +1,7 @@
 #include "delivery/UnregisteredDeliveries.h"
 
 #include "Error.h"
-#include "delivery/ManipulaXml.h"
+#include "envelope/ManipulaXml.h"
 
 #include <QDir>
 #include <QFile>

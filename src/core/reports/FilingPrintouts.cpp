@@ -2,7 +2,7 @@
 
 #include "data/RecordSet.h"
 #include "data/TdtmJX.h"
-#include "delivery/DataLayouts.h"
+#include "layouts/DataLayouts.h"
 #include "delivery/Receipts.h"
 #include "text/Masks.h"
 #include "text/Money.h"

@@ -2,7 +2,7 @@
 
 #include "config/ProgramVersion.h"
 #include "data/RecordSet.h"
-#include "delivery/DataLayouts.h"
+#include "layouts/DataLayouts.h"
 #include "delivery/Receipts.h"
 
 namespace jx::report {

@@ -4,7 +4,7 @@
 #include "DeliveryHeader.h"
 #include "data/RecordSetModel.h"
 #include "data/TdtmJX.h"
-#include "delivery/DataLayouts.h"
+#include "layouts/DataLayouts.h"
 
 #include <QAction>
 #include <QComboBox>

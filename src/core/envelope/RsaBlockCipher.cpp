@@ -1,8 +1,8 @@
-#include "delivery/RsaBlockCipher.h"
+#include "envelope/RsaBlockCipher.h"
 
 #include "Error.h"
-#include "delivery/Base64.h"
-#include "delivery/Mont128.h"
+#include "envelope/Base64.h"
+#include "envelope/Mont128.h"
 
 #include <openssl/bn.h>
 #include <openssl/crypto.h>

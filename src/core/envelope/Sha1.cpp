@@ -1,4 +1,4 @@
-#include "delivery/Sha1.h"
+#include "envelope/Sha1.h"
 
 #include "Error.h"
 

@@ -1,9 +1,9 @@
-#include "delivery/DeliveryCrypto.h"
+#include "envelope/DeliveryCrypto.h"
 
 #include "Error.h"
-#include "delivery/ManipulaXml.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/RsaKey.h"
+#include "envelope/ManipulaXml.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/RsaKey.h"
 #include "platform/UserPrompts.h"
 
 #include <QDir>

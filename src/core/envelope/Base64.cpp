@@ -1,4 +1,4 @@
-#include "delivery/Base64.h"
+#include "envelope/Base64.h"
 
 #include "Error.h"
 

@@ -1,4 +1,4 @@
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/XmlLibraryPass.h"
 
 #include "Error.h"
 #include "platform/Files.h"

@@ -1,4 +1,4 @@
-#include "delivery/DataLayouts.h"
+#include "layouts/DataLayouts.h"
 
 #include "Error.h"
 #include "data/TdtmJX.h"

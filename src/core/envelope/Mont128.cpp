@@ -1,4 +1,4 @@
-#include "delivery/Mont128.h"
+#include "envelope/Mont128.h"
 
 #include <cstdint>
 

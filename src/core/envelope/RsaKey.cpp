@@ -1,4 +1,4 @@
-#include "delivery/RsaKey.h"
+#include "envelope/RsaKey.h"
 
 #include "Error.h"
 

@@ -1,9 +1,9 @@
-#include "delivery/ManipulaXml.h"
+#include "envelope/ManipulaXml.h"
 
 #include "Error.h"
-#include "delivery/RsaBlockCipher.h"
-#include "delivery/Sha1.h"
-#include "delivery/XmlLibraryPass.h"
+#include "envelope/RsaBlockCipher.h"
+#include "envelope/Sha1.h"
+#include "envelope/XmlLibraryPass.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 
