@@ -12,6 +12,7 @@
 #include "platform/ScriptedPrompts.h"
 #include "platform/StateRegistrationCheck.h"
 #include "requests/RequestLifecycle.h"
+#include "verification/Verification.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,7 +69,7 @@ void saveLoop(benchmark::State& state, const QString& programFolder, int firstCn
     jx::TdtmDB database(programFolder, prompts, [] {});
     jx::TdtmJX jx(
         database, prompts, [] {}, programFolder);
-    jx::RequestLifecycle life(jx, prompts);
+    jx::RequestLifecycle life(jx, prompts, jx::Verification::check(jx));
     const jx::StateRegistrationCheck check(JX_INSCE_LIBRARY);
     int n = firstCnpj;
     for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include "envelope/RsaKey.h"
 #include "enablements/EnablementLifecycle.h"
 #include "requests/Persons.h"
+#include "verification/Verification.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -255,7 +256,7 @@ TEST_F(Layouts, AControlCharacterRefusesTheFilingNotTheFile)
 
 TEST_F(Layouts, AnEnablementWithAndWithoutAddressAndContact)
 {
-    EnablementLifecycle life(*m_jx, m_prompts);
+    EnablementLifecycle life(*m_jx, m_prompts, Verification::check(*m_jx));
     ASSERT_TRUE(life.beginNew());
     RecordSet& e = *m_jx->cdsSolicitacao_Contab;
     e.setValue("TIPO_IDENTIFICACAO", 3);
@@ -522,7 +523,7 @@ TEST_F(Layouts, AFilledRequestWritesEveryElementInItsPlace)
 
 TEST_F(Layouts, AFilledEnablementWritesEveryElementInItsPlace)
 {
-    EnablementLifecycle life(*m_jx, m_prompts);
+    EnablementLifecycle life(*m_jx, m_prompts, Verification::check(*m_jx));
     ASSERT_TRUE(life.beginNew());
     RecordSet& e = *m_jx->cdsSolicitacao_Contab;
     e.setValue("TIPO_IDENTIFICACAO", 4);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        m_life = std::make_unique<EnablementLifecycle>(*m_jx, m_prompts);
+        m_life = std::make_unique<EnablementLifecycle>(*m_jx, m_prompts, Verification::check(*m_jx));
         m_life->setToday(QDate(2026, 12, 9));
     }
 

@@ -6,6 +6,7 @@
 #include "platform/ScriptedPrompts.h"
 #include "platform/StateRegistrationCheck.h"
 #include "requests/RequestLifecycle.h"
+#include "verification/Verification.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         m_db = std::make_unique<jx::TdtmDB>(m_folder.path(), m_prompts, [this] { ++m_ended; });
         m_jx = std::make_unique<jx::TdtmJX>(
             *m_db, m_prompts, [this] { ++m_ended; }, m_folder.path());
-        m_life = std::make_unique<RequestLifecycle>(*m_jx, m_prompts);
+        m_life = std::make_unique<RequestLifecycle>(*m_jx, m_prompts, jx::Verification::check(*m_jx));
     }
 
     qint64 count(const QString& sql)

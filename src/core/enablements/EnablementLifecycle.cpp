@@ -6,7 +6,6 @@
 #include "platform/UserPrompts.h"
 #include "requests/RequestLifecycle.h"
 #include "text/DocumentChecks.h"
-#include "verification/Verification.h"
 
 #include <QDateTime>
 
@@ -25,9 +24,10 @@ bool blankDate(const QString& text)
 
 } // namespace
 
-EnablementLifecycle::EnablementLifecycle(TdtmJX& jx, UserPrompts& prompts)
+EnablementLifecycle::EnablementLifecycle(TdtmJX& jx, UserPrompts& prompts, PendingCheck check)
     : m_jx(jx)
     , m_prompts(prompts)
+    , m_check(std::move(check))
     , m_addresses(jx)
 {
 }
@@ -131,10 +131,7 @@ EnablementLifecycle::SaveResult EnablementLifecycle::save(
         return result;
     }
 
-    Verification verification(m_jx);
-    if (m_today.isValid())
-        verification.setToday(m_today);
-    const bool clean = verification.ApurarPendencias(0);
+    const bool clean = m_check(0, m_today);
     e.setValue("STATUS", clean ? "C" : "I");
     if (!clean && m_prompts.warnYesNo(kPendingQuestion) && showPendings)
         showPendings();

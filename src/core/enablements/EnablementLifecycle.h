@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/Addresses.h"
+#include "requests/PendingCheck.h"
 
 #include <QDate>
 #include <QString>
@@ -16,7 +17,8 @@ class UserPrompts;
 // one database transaction, committed by the save and rolled back by the cancel.
 class EnablementLifecycle {
 public:
-    EnablementLifecycle(TdtmJX& jx, UserPrompts& prompts);
+    // check: the verification the save sets the status from (Verification::check).
+    EnablementLifecycle(TdtmJX& jx, UserPrompts& prompts, PendingCheck check);
 
     enum class Field { None, TipoIdentificacao, Identificacao, DataNascimento };
 
@@ -59,6 +61,7 @@ private:
 
     TdtmJX& m_jx;
     UserPrompts& m_prompts;
+    PendingCheck m_check;
     Addresses m_addresses;
     QDate m_today;
 };

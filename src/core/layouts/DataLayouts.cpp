@@ -4,8 +4,8 @@
 #include "data/TdtmJX.h"
 #include "text/Money.h"
 #include "text/TextUtils.h"
+#include "text/Windows1252.h"
 #include "data/RecordSet.h"
-#include "delivery/Receipts.h"
 
 #include <QDateTime>
 
@@ -243,7 +243,7 @@ void DataLayouts::deliveries(int kind, qint64 id)
         const QVariant receipt = d.value("RECIBO");
         // The receipt is stored as Windows-1252 bytes.
         const QString receiptString = receipt.typeId() == QMetaType::QByteArray
-            ? Receipts::fromWindows1252(receipt.toByteArray())
+            ? text::fromWindows1252(receipt.toByteArray())
             : receipt.toString();
         const QString value = receiptText(receiptString);
         refuseControls("recibo", value);

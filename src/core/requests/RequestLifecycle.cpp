@@ -8,7 +8,6 @@
 #include "text/DocumentChecks.h"
 #include "text/Masks.h"
 #include "text/TextUtils.h"
-#include "verification/Verification.h"
 
 #include <QDateTime>
 
@@ -16,9 +15,10 @@ namespace jx {
 
 using data::RecordSet;
 
-RequestLifecycle::RequestLifecycle(TdtmJX& jx, UserPrompts& prompts)
+RequestLifecycle::RequestLifecycle(TdtmJX& jx, UserPrompts& prompts, PendingCheck check)
     : m_jx(jx)
     , m_prompts(prompts)
+    , m_check(std::move(check))
     , m_addresses(jx)
 {
 }
@@ -175,10 +175,7 @@ RequestLifecycle::SaveResult RequestLifecycle::save(const DateTexts& dates, cons
     if (!dae.trimmed().isEmpty())
         r.setValue("NUMERO_DAE", text::zeroFilledDae(dae));
 
-    Verification verification(m_jx);
-    if (m_today.isValid())
-        verification.setToday(m_today);
-    r.setValue("STATUS", verification.ApurarPendencias(1) ? "C" : "I");
+    r.setValue("STATUS", m_check(1, m_today) ? "C" : "I");
     if (m_jx.cdsPendecias->count() > 0 && m_prompts.warnYesNo(kPendingQuestion) && showPendings)
         showPendings();
 

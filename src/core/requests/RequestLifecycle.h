@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/Addresses.h"
+#include "requests/PendingCheck.h"
 
 #include <QDate>
 #include <QString>
@@ -17,7 +18,8 @@ class StateRegistrationCheck;
 // operation is one database transaction.
 class RequestLifecycle {
 public:
-    RequestLifecycle(TdtmJX& jx, UserPrompts& prompts);
+    // check: the verification the save sets the status from (Verification::check).
+    RequestLifecycle(TdtmJX& jx, UserPrompts& prompts, PendingCheck check);
 
     enum class Field { None, Cnpj, MatrizIe, DataInicioAtividade, ProcessoDataInicio, ProcessoDataFim };
     // The answer of the "CNPJ já existente" question.
@@ -82,6 +84,7 @@ private:
 
     TdtmJX& m_jx;
     UserPrompts& m_prompts;
+    PendingCheck m_check;
     Addresses m_addresses;
     QDate m_today;
 };

@@ -189,6 +189,16 @@ Verification::Verification(TdtmJX& jx)
 {
 }
 
+PendingCheck Verification::check(TdtmJX& jx)
+{
+    return [&jx](int kind, const QDate& today) {
+        Verification verification(jx);
+        if (today.isValid())
+            verification.setToday(today);
+        return verification.ApurarPendencias(kind);
+    };
+}
+
 QString Verification::F1(const QString& label)
 {
     return QString(QStringLiteral("O campo ") % label % QStringLiteral(" deve ser informado."));

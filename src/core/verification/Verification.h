@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requests/PendingCheck.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -31,6 +33,8 @@ public:
     // kind 1: the current request; kind 0: the current enablement. True when no error was
     // added (warnings do not count).
     bool ApurarPendencias(int kind);
+    // ApurarPendencias on a verification of its own, for the saves of the filings.
+    static PendingCheck check(TdtmJX& jx);
     void AdicionarPendencia(const QString& kind, const QString& area, const QString& text);
     int errorCount() const { return m_errors; }
 

@@ -8,6 +8,7 @@
 #include "TscrUntPesquisa.h"
 #include "data/TdtmJX.h"
 #include "enablements/EnablementLifecycle.h"
+#include "verification/Verification.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,7 @@ EnablementWindows::EnablementWindows(
     , m_jx(jx)
     , m_prompts(prompts)
     , m_pending(pending)
-    , m_lifecycle(std::make_unique<EnablementLifecycle>(jx, prompts))
+    , m_lifecycle(std::make_unique<EnablementLifecycle>(jx, prompts, Verification::check(jx)))
 {
     auto on = [this](const char* name, auto slot) {
         connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, slot);

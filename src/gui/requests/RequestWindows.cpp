@@ -17,6 +17,7 @@
 #include "platform/UserPrompts.h"
 #include "requests/LinkedEstablishments.h"
 #include "requests/RequestLifecycle.h"
+#include "verification/Verification.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,7 @@ RequestWindows::RequestWindows(
     , m_pending(pending)
     , m_jx(jx)
     , m_prompts(prompts)
-    , m_lifecycle(std::make_unique<RequestLifecycle>(jx, prompts))
+    , m_lifecycle(std::make_unique<RequestLifecycle>(jx, prompts, Verification::check(jx)))
     , m_persons(std::make_unique<Persons>(jx, prompts, m_lifecycle->addresses()))
     , m_linked(std::make_unique<LinkedEstablishments>(jx, prompts))
 {

@@ -1,0 +1,67 @@
+// The floors of the core: each folder includes only folders on floors below it (docs/ARCHITECTURE.md).
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lowest first; a folder may use its own floor and those below it.
+const QList<QStringList> kFloors {
+    { "text", "platform" },
+    { "config" },
+    { "db" },
+    { "envelope" },
+    { "data" },
+    { "search", "requests" },
+    { "enablements" },
+    { "verification" },
+    { "layouts" },
+    { "delivery" },
+    { "reports", "backup" },
+};
+
+int floorOf(const QString& folder)
+{
+    for (int f = 0; f < kFloors.size(); ++f) {
+        if (kFloors[f].contains(folder))
+            return f;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Floors, NoCoreFolderIncludesOneAboveIt)
+{
+    const QString core = QStringLiteral(JX_SOURCE_DIR "/src/core");
+    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([a-z]+)/[^\"]+\""));
+    QStringList folders;
+    QStringList upward;
+    for (const QString& folder : QDir(core).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        folders << folder;
+        const int own = floorOf(folder);
+        EXPECT_GE(own, 0) << "a core folder without a floor: " << folder.toStdString();
+        QDirIterator files(core + u'/' + folder, { "*.h", "*.cpp" }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            int line = 0;
+            while (!file.atEnd()) {
+                ++line;
+                const auto match = include.match(QString::fromUtf8(file.readLine()));
+                if (!match.hasMatch())
+                    continue;
+                const int used = floorOf(match.captured(1));
+                if (used > own)
+                    upward << QStringLiteral("%1:%2 uses %3").arg(path.mid(core.size() + 1)).arg(line).arg(match.captured(1));
+            }
+        }
+    }
+    EXPECT_TRUE(upward.isEmpty()) << upward.join(u'\n').toStdString();
+    EXPECT_GE(folders.size(), 12); // the walk found the tree
+}
