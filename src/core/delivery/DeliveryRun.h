@@ -8,6 +8,7 @@
 
 #include <QVariant>
 
+#include "Error.h"
 #include "delivery/UnregisteredDeliveries.h"
 
 #include <functional>
@@ -146,6 +147,12 @@ public:
     static QString transmitterFileName();
 
 private:
+    // A failure after which the run's transaction is gone (the engine rolled it all back):
+    // nothing may be recorded after it, in the run or outside it.
+    struct RunLost : Error {
+        using Error::Error;
+    };
+
     void IniciarEtapa(const QString& text, bool bold = false);
     void ConcluirEtapa(bool ok);
     void appendToLine(const QString& text);
