@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/EnablementTyping.h"
 #include "../support/TestShell.h"
 #include "../support/GuiHelpers.h"
 
@@ -42,20 +43,7 @@ struct Shell : TestShell {
     {
         EnablementLifecycle& life = enablements().lifecycle();
         ASSERT_TRUE(life.beginNew());
-        e().setValue("TIPO_IDENTIFICACAO", 4);
-        e().setValue("IDENTIFICACAO", cpf);
-        e().setValue("UF_CRC", "QZ");
-        e().setValue("CRC", "123");
-        e().setValue("IDENTIFICADOR_CRC", "O");
-        e().setValue("EMAIL_RESPONSAVEL", "c@d.com");
-        RecordSet& a = *jx().cdsSolicitacao_Contab_End;
-        a.setValue("CEP", "70000123");
-        a.setValue("LOCALIDADE", "CIDADE");
-        a.setValue("BAIRRO", "CENTRO");
-        a.setValue("LOGRADOURO", "RUA");
-        a.setValue("NUMERO", "1");
-        jx().cdsSolicitacao_Contab_Com->setValue("TELEFONE", "6133334444");
-        jx().cdsSolicitacao_Contab_Com->setValue("EMAIL", "e@f.com");
+        typeEnablement(jx(), cpf);
         ASSERT_TRUE(life.save("01/02/1970").saved);
     }
     QString backupFolder() const { return QDir(folder.path()).filePath("backup"); }
