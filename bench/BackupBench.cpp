@@ -13,9 +13,9 @@
 #include "db/Schema.h"
 #include "db/Sqlite.h"
 #include "envelope/DeliveryCrypto.h"
-#include "layouts/FileGeneration.h"
 #include "envelope/ManipulaXml.h"
 #include "envelope/RsaKey.h"
+#include "layouts/FileGeneration.h"
 #include "platform/Files.h"
 #include "platform/ScriptedPrompts.h"
 

@@ -9,8 +9,8 @@
 #include "db/ReferenceData.h"
 #include "db/Schema.h"
 #include "db/Sqlite.h"
-#include "layouts/FileGeneration.h"
 #include "envelope/RsaKey.h"
+#include "layouts/FileGeneration.h"
 #include "platform/ScriptedPrompts.h"
 
 #include <QCoreApplication>

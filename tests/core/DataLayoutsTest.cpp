@@ -1,12 +1,12 @@
 // The data sections of the delivery files and the generation of the files themselves.
 
 #include "Error.h"
-#include "layouts/DataLayouts.h"
+#include "enablements/EnablementLifecycle.h"
 #include "envelope/DeliveryCrypto.h"
-#include "layouts/FileGeneration.h"
 #include "envelope/ManipulaXml.h"
 #include "envelope/RsaKey.h"
-#include "enablements/EnablementLifecycle.h"
+#include "layouts/DataLayouts.h"
+#include "layouts/FileGeneration.h"
 #include "requests/Persons.h"
 #include "verification/Verification.h"
 

@@ -6,10 +6,10 @@
 #include "backup/FilingBackup.h"
 #include "db/Sqlite.h"
 #include "delivery/DeliveryRun.h"
-#include "layouts/FileGeneration.h"
-#include "envelope/ManipulaXml.h"
 #include "delivery/ProtocolCapture.h"
 #include "delivery/UnregisteredDeliveries.h"
+#include "envelope/ManipulaXml.h"
+#include "layouts/FileGeneration.h"
 #include "platform/WorkingFolder.h"
 
 #include <QDir>

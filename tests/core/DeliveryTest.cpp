@@ -1,13 +1,13 @@
 // Delivery runs onto a disk, their records, and the protocols captured from a returned disk.
 
 #include "Error.h"
+#include "config/IniFile.h"
 #include "delivery/DeliveryRun.h"
-#include "envelope/ManipulaXml.h"
 #include "delivery/ProtocolCapture.h"
 #include "delivery/Receipts.h"
+#include "envelope/ManipulaXml.h"
 #include "envelope/RsaKey.h"
 #include "envelope/XmlLibraryPass.h"
-#include "config/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
-// The floors of the core: each folder includes only folders on floors below it (docs/ARCHITECTURE.md).
+// The floors of the core: each folder includes only folders on its own floor or below it
+// (docs/ARCHITECTURE.md).
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,14 +39,17 @@ int floorOf(const QString& folder)
 TEST(Floors, NoCoreFolderIncludesOneAboveIt)
 {
     const QString core = QStringLiteral(JX_SOURCE_DIR "/src/core");
-    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([a-z]+)/[^\"]+\""));
+    // Quoted or bracketed (the core folder is on the include path), spaces or none; a path that
+    // climbs out (".." or ".") is refused outright.
+    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^/\">]+)/"));
     QStringList folders;
     QStringList upward;
     for (const QString& folder : QDir(core).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         folders << folder;
         const int own = floorOf(folder);
         EXPECT_GE(own, 0) << "a core folder without a floor: " << folder.toStdString();
-        QDirIterator files(core + u'/' + folder, { "*.h", "*.cpp" }, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(core + u'/' + folder, { "*.h", "*.cpp", "*.hpp", "*.inc", "*.ipp" }, QDir::Files,
+            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             QFile file(path);
@@ -56,7 +60,15 @@ TEST(Floors, NoCoreFolderIncludesOneAboveIt)
                 const auto match = include.match(QString::fromUtf8(file.readLine()));
                 if (!match.hasMatch())
                     continue;
-                const int used = floorOf(match.captured(1));
+                const QString target = match.captured(1);
+                if (target == QLatin1String("..") || target == QLatin1String(".")) {
+                    upward << QStringLiteral("%1:%2 climbs out of its folder").arg(path.mid(core.size() + 1)).arg(line);
+                    continue;
+                }
+                // Other libraries' folders (openssl/, sys/, QtCore/) have no floor.
+                const int used = QDir(core + u'/' + target).exists() ? floorOf(target) : -1;
+                if (used < 0 && QDir(core + u'/' + target).exists())
+                    upward << QStringLiteral("%1:%2 uses %3, which has no floor").arg(path.mid(core.size() + 1)).arg(line).arg(target);
                 if (used > own)
                     upward << QStringLiteral("%1:%2 uses %3").arg(path.mid(core.size() + 1)).arg(line).arg(match.captured(1));
             }

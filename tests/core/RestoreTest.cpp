@@ -4,12 +4,12 @@
 #include "Error.h"
 #include "backup/Restore.h"
 #include "backup/RestorePlan.h"
-#include "envelope/DeliveryCrypto.h"
-#include "layouts/FileGeneration.h"
-#include "envelope/ManipulaXml.h"
 #include "delivery/Receipts.h"
+#include "envelope/DeliveryCrypto.h"
+#include "envelope/ManipulaXml.h"
 #include "envelope/RsaBlockCipher.h"
 #include "envelope/RsaKey.h"
+#include "layouts/FileGeneration.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

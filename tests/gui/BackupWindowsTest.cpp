@@ -6,8 +6,8 @@
 #include "TscruntBackup.h"
 #include "backup/FilingBackup.h"
 #include "data/TdtmJX.h"
-#include "envelope/RsaKey.h"
 #include "enablements/EnablementLifecycle.h"
+#include "envelope/RsaKey.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/EnablementTyping.h"
-#include "../support/TestShell.h"
 #include "../support/GuiHelpers.h"
+#include "../support/TestShell.h"
 
 using namespace jx;
 using namespace jx::gui;

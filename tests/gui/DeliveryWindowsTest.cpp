@@ -2,20 +2,20 @@
 // diskette run onto a stand-in drive, the removable-disk dialog, and the capture of the
 // protocols the authority wrote into the files on the returned disk.
 
-#include "DeliveryWindows.h"
 #include "Commands.h"
+#include "DeliveryWindows.h"
 #include "TscrRptPreview.h"
 #include "TscrUntCaptura.h"
 #include "TscrUntCheckDisquete.h"
 #include "TscruntEntrega.h"
 #include "data/TdtmJX.h"
 #include "delivery/DeliveryRun.h"
-#include "layouts/FileGeneration.h"
-#include "envelope/ManipulaXml.h"
 #include "delivery/ProtocolCapture.h"
+#include "enablements/EnablementLifecycle.h"
+#include "envelope/ManipulaXml.h"
 #include "envelope/RsaKey.h"
 #include "envelope/XmlLibraryPass.h"
-#include "enablements/EnablementLifecycle.h"
+#include "layouts/FileGeneration.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,10 +37,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/PendingChooser.h"
 #include "../support/EnablementTyping.h"
-#include "../support/TestShell.h"
 #include "../support/GuiHelpers.h"
+#include "../support/PendingChooser.h"
+#include "../support/TestShell.h"
 
 using namespace jx;
 using namespace jx::gui;

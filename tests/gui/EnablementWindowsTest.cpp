@@ -6,9 +6,9 @@
 #include "TFrmVerificarPendencias.h"
 #include "TFrmbrsContabilista.h"
 #include "TscrUntPesquisa.h"
-#include "search/Search.h"
 #include "data/TdtmJX.h"
 #include "enablements/EnablementLifecycle.h"
+#include "search/Search.h"
 #include "verification/Verification.h"
 
 #include <QAction>
@@ -25,10 +25,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/PendingChooser.h"
 #include "../support/EnablementTyping.h"
-#include "../support/TestShell.h"
 #include "../support/GuiHelpers.h"
+#include "../support/PendingChooser.h"
+#include "../support/TestShell.h"
 
 using namespace jx;
 using namespace jx::gui;

@@ -7,8 +7,8 @@
 #include "Error.h"
 #include "backup/Restore.h"
 #include "envelope/DeliveryCrypto.h"
-#include "layouts/FileGeneration.h"
 #include "envelope/RsaKey.h"
+#include "layouts/FileGeneration.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,10 +9,10 @@
 #include "data/TdtmJX.h"
 #include "db/Sqlite.h"
 #include "db/TdtmDB.h"
-#include "text/DocumentChecks.h"
-#include "verification/Verification.h"
 #include "layouts/DataLayouts.h"
 #include "layouts/FileGeneration.h"
+#include "text/DocumentChecks.h"
+#include "verification/Verification.h"
 
 #include <QDir>
 #include <QFileInfo>

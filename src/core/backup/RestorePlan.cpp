@@ -392,20 +392,20 @@ QString RestorePlan::identifier() const
 RestorePlan parseBackup(const QByteArray& dataSection, Kind kind)
 {
     if (dataSection.size() > kMaxFileSize)
-        invalid(QStringLiteral("Os dados passam de %1 bytes.").arg(kMaxFileSize));
+        invalidBackup(QStringLiteral("Os dados passam de %1 bytes.").arg(kMaxFileSize));
     refuseForeignMarkup(dataSection);
     pugi::xml_document document;
     try {
         xmlpass::loadBytes(document, QByteArray("<dados>") + dataSection + QByteArray("</dados>"));
     } catch (const Error& e) {
-        invalid(e.userText());
+        invalidBackup(e.userText());
     }
     int roots = 0;
     for (pugi::xml_node n : document.children())
         roots += n.type() == pugi::node_element ? 1 : 0;
     const pugi::xml_node dados = document.document_element();
     if (roots != 1)
-        invalid(QStringLiteral("Os dados fecham a seção <dados> antes do fim."));
+        invalidBackup(QStringLiteral("Os dados fecham a seção <dados> antes do fim."));
     checkShape(dados, kind);
 
     RestorePlan plan;

@@ -10,7 +10,7 @@
 
 namespace jx::restore {
 
-[[noreturn]] void invalid(const QString& reason)
+[[noreturn]] void invalidBackup(const QString& reason)
 {
     throw Error(kInvalidFormat + QStringLiteral("\r\n") + reason);
 }
@@ -129,7 +129,6 @@ const Shape& enablementShape()
     return shape;
 }
 
-
 QString nameOf(pugi::xml_node node)
 {
     return QString::fromUtf8(node.name());
@@ -142,7 +141,7 @@ void checkAttributes(pugi::xml_node node, const Shape& shape)
         for (const std::string& name : shape.attributes)
             known = known || name == a.name();
         if (!known)
-            invalid(QStringLiteral("O atributo %1 não é esperado em <%2>.").arg(QString::fromUtf8(a.name()), nameOf(node)));
+            invalidBackup(QStringLiteral("O atributo %1 não é esperado em <%2>.").arg(QString::fromUtf8(a.name()), nameOf(node)));
     }
 }
 
@@ -157,7 +156,7 @@ void walk(pugi::xml_node root, const Shape& rootShape)
         std::set<std::string> seen;
         for (pugi::xml_node child : node.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-                invalid(QStringLiteral("Há texto fora de lugar em <%1>.").arg(nameOf(node)));
+                invalidBackup(QStringLiteral("Há texto fora de lugar em <%1>.").arg(nameOf(node)));
             if (child.type() != pugi::node_element)
                 continue;
             const Shape* sub = nullptr;
@@ -166,9 +165,9 @@ void walk(pugi::xml_node root, const Shape& rootShape)
                     sub = &candidate;
             }
             if (!sub)
-                invalid(QStringLiteral("O elemento <%1> não é esperado em <%2>.").arg(nameOf(child), nameOf(node)));
+                invalidBackup(QStringLiteral("O elemento <%1> não é esperado em <%2>.").arg(nameOf(child), nameOf(node)));
             if (!sub->repeats && !seen.insert(sub->name).second)
-                invalid(QStringLiteral("O elemento <%1> aparece mais de uma vez em <%2>.").arg(nameOf(child), nameOf(node)));
+                invalidBackup(QStringLiteral("O elemento <%1> aparece mais de uma vez em <%2>.").arg(nameOf(child), nameOf(node)));
             if (!sub->children.empty()) {
                 pending.emplace_back(child, sub);
                 continue;
@@ -177,12 +176,12 @@ void walk(pugi::xml_node root, const Shape& rootShape)
             int texts = 0;
             for (pugi::xml_node inner : child.children()) {
                 if (inner.type() == pugi::node_element)
-                    invalid(QStringLiteral("O elemento <%1> não é esperado em <%2>.").arg(nameOf(inner), nameOf(child)));
+                    invalidBackup(QStringLiteral("O elemento <%1> não é esperado em <%2>.").arg(nameOf(inner), nameOf(child)));
                 if (inner.type() == pugi::node_pcdata || inner.type() == pugi::node_cdata)
                     ++texts;
             }
             if (texts > 1)
-                invalid(QStringLiteral("O elemento <%1> tem texto partido.").arg(nameOf(child)));
+                invalidBackup(QStringLiteral("O elemento <%1> tem texto partido.").arg(nameOf(child)));
         }
     }
 }
@@ -197,7 +196,7 @@ void checkShape(pugi::xml_node dados, Kind kind)
 void refuseForeignMarkup(const QByteArray& bytes)
 {
     if (bytes.contains("<!"))
-        invalid(QStringLiteral("O arquivo contém declarações (<!DOCTYPE, <!ENTITY, comentários ou CDATA) que uma cópia "
+        invalidBackup(QStringLiteral("O arquivo contém declarações (<!DOCTYPE, <!ENTITY, comentários ou CDATA) que uma cópia "
                                "do JX não tem."));
     static const QList<QByteArray> named { "amp", "lt", "gt", "quot", "apos" };
     for (qsizetype at = bytes.indexOf('&'); at >= 0; at = bytes.indexOf('&', at + 1)) {
@@ -211,7 +210,7 @@ void refuseForeignMarkup(const QByteArray& bytes)
             reference = ok && (code == 9 || code == 10 || code == 13 || (code >= 0x20 && code <= 0xFF));
         }
         if (!reference)
-            invalid(QStringLiteral("O arquivo contém a referência \"%1\", que não é aceita.")
+            invalidBackup(QStringLiteral("O arquivo contém a referência \"%1\", que não é aceita.")
                         .arg(QString::fromLatin1(bytes.mid(at, end > at && end - at <= 12 ? end - at + 1 : 12))));
     }
 }

@@ -30,6 +30,7 @@ EnablementLifecycle::EnablementLifecycle(TdtmJX& jx, UserPrompts& prompts, Pendi
     , m_check(std::move(check))
     , m_addresses(jx)
 {
+    Q_ASSERT(m_check);
 }
 
 QString EnablementLifecycle::requiredText(const QString& label)

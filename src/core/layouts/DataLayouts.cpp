@@ -1,11 +1,11 @@
 #include "layouts/DataLayouts.h"
 
 #include "Error.h"
+#include "data/RecordSet.h"
 #include "data/TdtmJX.h"
 #include "text/Money.h"
 #include "text/TextUtils.h"
 #include "text/Windows1252.h"
-#include "data/RecordSet.h"
 
 #include <QDateTime>
 

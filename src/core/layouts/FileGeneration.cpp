@@ -2,10 +2,10 @@
 
 #include "Error.h"
 #include "data/TdtmJX.h"
-#include "layouts/DataLayouts.h"
 #include "envelope/DeliveryCrypto.h"
 #include "envelope/ManipulaXml.h"
 #include "envelope/RsaKey.h"
+#include "layouts/DataLayouts.h"
 #include "platform/Files.h"
 #include "text/DocumentChecks.h"
 #include "verification/Verification.h"

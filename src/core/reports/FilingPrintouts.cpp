@@ -2,8 +2,8 @@
 
 #include "data/RecordSet.h"
 #include "data/TdtmJX.h"
-#include "layouts/DataLayouts.h"
 #include "delivery/Receipts.h"
+#include "layouts/DataLayouts.h"
 #include "text/Masks.h"
 #include "text/Money.h"
 

@@ -2,8 +2,8 @@
 
 #include "config/ProgramVersion.h"
 #include "data/RecordSet.h"
-#include "layouts/DataLayouts.h"
 #include "delivery/Receipts.h"
+#include "layouts/DataLayouts.h"
 
 namespace jx::report {
 

@@ -2,9 +2,9 @@
 
 #include "Error.h"
 #include "data/TdtmJX.h"
+#include "db/Sqlite.h"
 #include "platform/StateRegistrationCheck.h"
 #include "platform/UserPrompts.h"
-#include "db/Sqlite.h"
 #include "text/DocumentChecks.h"
 #include "text/Masks.h"
 #include "text/TextUtils.h"
@@ -21,6 +21,7 @@ RequestLifecycle::RequestLifecycle(TdtmJX& jx, UserPrompts& prompts, PendingChec
     , m_check(std::move(check))
     , m_addresses(jx)
 {
+    Q_ASSERT(m_check);
 }
 
 void RequestLifecycle::editOrAppend(RecordSet& set)

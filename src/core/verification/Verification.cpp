@@ -2,18 +2,14 @@
 
 #include "Error.h"
 #include "data/TdtmJX.h"
-#include "text/DocumentChecks.h"
-#include "requests/Cnaef.h"
-#include "text/TextUtils.h"
 #include "platform/Today.h"
+#include "requests/Cnaef.h"
+#include "text/DocumentChecks.h"
+#include "text/TextUtils.h"
 #include "verification/PendingTargets.h"
 #include "verification/RuleReads.h"
 
 #include <QStringBuilder>
-
-#include <algorithm>
-#include <cmath>
-
 
 namespace jx {
 

@@ -18,9 +18,7 @@ BackupWindows::BackupWindows(
     , m_prompts(prompts)
     , m_programFolder(programFolder)
 {
-    auto on = [this](const char* name, auto slot) {
-        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, slot);
-    };
+    auto on = [this](const char* name, auto slot) { m_commands.on(name, this, slot); };
     on("actBackp", [this] { openWindow(TscruntBackup::Mode::Backup); });
     on("actRestauracao", [this] { openWindow(TscruntBackup::Mode::Restore); });
     // The page commands act on the window in front.
@@ -35,8 +33,7 @@ BackupWindows::BackupWindows(
     onWindow("actBackupContHabContabilista", &TscruntBackup::continueFromList);
     onWindow("actBackupVoltar", &TscruntBackup::back);
     onWindow("actBackpIniciar", &TscruntBackup::start);
-    for (const char* name : { "actBackp", "actRestauracao" })
-        m_commands.setUpdateRule(QLatin1String(name), [] { return true; });
+    m_commands.alwaysAvailable({ "actBackp", "actRestauracao" });
     // Each command only on its pages: Continuar of the type page and of a list share Ctrl+C.
     auto onPage = [](std::function<bool(const QString& page)> wanted) {
         return [wanted] {

@@ -19,9 +19,7 @@ DeliveryWindows::DeliveryWindows(
     , m_prompts(prompts)
     , m_programFolder(programFolder)
 {
-    auto on = [this](const char* name, auto slot) {
-        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, slot);
-    };
+    auto on = [this](const char* name, auto slot) { m_commands.on(name, this, slot); };
     on("actEntrega_Disquete", [this] { openWizard(DeliveryRun::Mode::Diskette); });
     on("actEntrega_Internet", [this] { openWizard(DeliveryRun::Mode::Transmitter); });
     on("actProtocolo_Capturar", [this] { openCapture(TscrUntCaptura::Mode::Capture); });
@@ -30,8 +28,8 @@ DeliveryWindows::DeliveryWindows(
         if (auto* wizard = qobject_cast<TscruntEntrega*>(Commands::activeWindow()))
             wizard->FazerEntrega();
     });
-    for (const char* name : { "actEntrega_Disquete", "actEntrega_Internet", "actProtocolo_Capturar", "actImprimirReciboDisquete" })
-        m_commands.setUpdateRule(QLatin1String(name), [] { return true; });
+    m_commands.alwaysAvailable(
+        { "actEntrega_Disquete", "actEntrega_Internet", "actProtocolo_Capturar", "actImprimirReciboDisquete" });
     m_commands.setUpdateRule(QStringLiteral("actEntrega_FazEntrega"), [] {
         auto* wizard = qobject_cast<TscruntEntrega*>(Commands::activeWindow());
         return wizard && wizard->canConfirm();

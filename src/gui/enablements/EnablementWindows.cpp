@@ -24,9 +24,7 @@ EnablementWindows::EnablementWindows(
     , m_pending(pending)
     , m_lifecycle(std::make_unique<EnablementLifecycle>(jx, prompts, Verification::check(jx)))
 {
-    auto on = [this](const char* name, auto slot) {
-        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, slot);
-    };
+    auto on = [this](const char* name, auto slot) { m_commands.on(name, this, slot); };
     on("actSolicitacaoContab_Abrir", [this] { openBrowser(); });
     // Only from the browser itself: an edit under way must not be replaced.
     auto fromBrowser = [](auto run) {
@@ -62,7 +60,7 @@ EnablementWindows::EnablementWindows(
     auto browsing = [this] {
         return m_browserOpen && qobject_cast<TFrmbrsContabilista*>(Commands::activeWindow()) != nullptr;
     };
-    m_commands.setUpdateRule("actSolicitacaoContab_Abrir", [] { return true; });
+    m_commands.alwaysAvailable({ "actSolicitacaoContab_Abrir" });
     m_commands.setUpdateRule("actSolicitacaoContab_Inc", browsing);
     for (const char* name : { "actSolicitacaoContab_Alterar", "actSolicitacaoContab_Excluir" })
         m_commands.setUpdateRule(QLatin1String(name),

@@ -22,9 +22,7 @@ ReportWindows::ReportWindows(Commands& commands, TdtmJX& jx, UserPrompts& prompt
     , m_jx(jx)
     , m_prompts(prompts)
 {
-    auto on = [this](const char* name, auto slot) {
-        connect(m_commands.action(QLatin1String(name)), &QAction::triggered, this, slot);
-    };
+    auto on = [this](const char* name, auto slot) { m_commands.on(name, this, slot); };
     auto activeList = [] { return qobject_cast<TFrmVerificarPendencias*>(Commands::activeWindow()); };
     on("actPendenciasImprimir", [this, activeList] {
         if (TFrmVerificarPendencias* list = activeList())
@@ -33,7 +31,7 @@ ReportWindows::ReportWindows(Commands& commands, TdtmJX& jx, UserPrompts& prompt
     m_commands.setUpdateRule(QStringLiteral("actPendenciasImprimir"), [activeList] { return activeList() != nullptr; });
 
     on("actImprimirReciboComputador", [this] { openReceiptChooser(); });
-    m_commands.setUpdateRule(QStringLiteral("actImprimirReciboComputador"), [] { return true; });
+    m_commands.alwaysAvailable({ "actImprimirReciboComputador" });
     on("actImprimiRecibo", [this] {
         if (auto* chooser = qobject_cast<TscrUntEscolheTipoRecibo*>(Commands::activeWindow()))
             printCurrentReceipt(chooser);
@@ -44,8 +42,7 @@ ReportWindows::ReportWindows(Commands& commands, TdtmJX& jx, UserPrompts& prompt
 
     on("actSolicitacaoIE_Selecao", [this] { selectForPrint(true); });
     on("actSolicitacaoContab_Selecao", [this] { selectForPrint(false); });
-    for (const char* name : { "actSolicitacaoIE_Selecao", "actSolicitacaoContab_Selecao" })
-        m_commands.setUpdateRule(QLatin1String(name), [] { return true; });
+    m_commands.alwaysAvailable({ "actSolicitacaoIE_Selecao", "actSolicitacaoContab_Selecao" });
     // From the browser of the kind, in either of its modes (its context menu carries them).
     on("actSolicitacaoIE_Impressao", [this] {
         if (auto* browser = qobject_cast<TFrmbrsIE*>(Commands::activeWindow()))

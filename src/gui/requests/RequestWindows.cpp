@@ -1,11 +1,12 @@
 #include "RequestWindows.h"
 
 #include "Commands.h"
+#include "Error.h"
+#include "PendingCommands.h"
 #include "TFrmCadastroEndereco.h"
 #include "TFrmCadastroPessoas.h"
 #include "TFrmConsCNAEF.h"
 #include "TFrmEstabVinc.h"
-#include "PendingCommands.h"
 #include "TFrmNovaIE.h"
 #include "TFrmPergunta.h"
 #include "TFrmSolicitacaoIE.h"
@@ -13,7 +14,6 @@
 #include "TscrUntPesquisa.h"
 #include "data/TdtmJX.h"
 #include "platform/StateRegistrationCheck.h"
-#include "Error.h"
 #include "platform/UserPrompts.h"
 #include "requests/LinkedEstablishments.h"
 #include "requests/RequestLifecycle.h"
@@ -38,10 +38,7 @@ RequestWindows::RequestWindows(
     , m_persons(std::make_unique<Persons>(jx, prompts, m_lifecycle->addresses()))
     , m_linked(std::make_unique<LinkedEstablishments>(jx, prompts))
 {
-    auto on = [this](const char* name, auto slot) {
-        QAction* action = m_commands.action(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
-    };
+    auto on = [this](const char* name, auto slot) { m_commands.on(name, this, slot); };
     on("actAbrirSolicitacaoInscricaoEstadual", [this] { openBrowser(); });
     on("actSolicitacaoIENova", [this] { newRequest(); });
     on("actSolicitacaoIE_Editar", [this] { editRequest(); });
@@ -85,7 +82,7 @@ RequestWindows::RequestWindows(
 
     auto formOpen = [] { return qobject_cast<TFrmSolicitacaoIE*>(Commands::activeWindow()) != nullptr; };
     auto hasRequests = [this] { return m_browserOpen && !m_jx.cdsSolicitacaoIE->isEmpty(); };
-    m_commands.setUpdateRule("actAbrirSolicitacaoInscricaoEstadual", [] { return true; });
+    m_commands.alwaysAvailable({ "actAbrirSolicitacaoInscricaoEstadual" });
     m_commands.setUpdateRule("actSolicitacaoIENova", [this] { return m_browserOpen; });
     m_commands.setUpdateRule("actSolicitacaoIEPesquisa", [this] { return !m_jx.cdsSolicitacaoIE->isEmpty(); });
     m_commands.setUpdateRule("actSolicitacaoIE_Editar", hasRequests);

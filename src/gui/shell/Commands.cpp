@@ -138,6 +138,12 @@ void Commands::setUpdateRule(const QString& name, std::function<bool()> rule)
     m_rules.insert(name, std::move(rule));
 }
 
+void Commands::alwaysAvailable(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        setUpdateRule(QLatin1String(name), [] { return true; });
+}
+
 void Commands::runUpdateRules()
 {
     for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it) {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QAction>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
-class QAction;
 class QToolButton;
 class QWidget;
 
@@ -23,11 +24,19 @@ public:
 
     QAction* action(const QString& name) const;
     const QHash<QString, QAction*>& all() const { return m_actions; }
+    // Runs slot whenever the command is triggered, while context lives (a window runner).
+    template <typename Slot>
+    void on(const char* name, QObject* context, Slot slot)
+    {
+        connect(action(QLatin1String(name)), &QAction::triggered, context, std::move(slot));
+    }
 
     // A rule that decides whether the command is enabled; commands without a rule keep the
     // enabled state they were made with.
     void setUpdateRule(const QString& name, std::function<bool()> rule);
     void runUpdateRules();
+    // Commands offered whatever the program's state (those that open a window).
+    void alwaysAvailable(std::initializer_list<const char*> names);
 
     // The window the generic commands act on: the active modal window, else the active one.
     static QWidget* activeWindow();
