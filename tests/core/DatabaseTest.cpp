@@ -169,7 +169,7 @@ TEST(LocateDatabase, FirstRunAtTheDefaultLocationCreatesTheIni)
     ScriptedPrompts prompts;
     const QString path = TdtmDB::locateDatabase(folder.path(), prompts);
     EXPECT_EQ(path, folder.databasePath());
-    EXPECT_EQ(contentOf(folder.ini()), ("[BANCO]\r\nFILEPATH = \"" + folder.databasePath() + "\"\r\n").toUtf8());
+    EXPECT_EQ(contentOf(folder.ini()), QByteArray("[BANCO]\r\nFILEPATH = \"Banco/JX.mdb\"\r\n"));
     EXPECT_TRUE(prompts.allMet());
     EXPECT_EQ(TdtmDB::locateDatabase(folder.path(), prompts), folder.databasePath());
 }
@@ -181,9 +181,39 @@ TEST(LocateDatabase, MovedFileFallsBackToTheDefaultAndUpdatesTheIni)
     ini::createFile(folder.ini(), "BANCO", "\"/lugar/antigo/JX.mdb\"");
     ScriptedPrompts prompts;
     EXPECT_EQ(TdtmDB::locateDatabase(folder.path(), prompts), folder.databasePath());
-    EXPECT_EQ(ini::readValue(folder.ini(), "BANCO", "FILEPATH"), folder.databasePath());
-    EXPECT_TRUE(contentOf(folder.ini()).contains("FILEPATH=\"" + folder.databasePath().toUtf8() + "\""));
+    EXPECT_EQ(ini::readValue(folder.ini(), "BANCO", "FILEPATH"), "Banco/JX.mdb");
+    EXPECT_TRUE(contentOf(folder.ini()).contains("FILEPATH=\"Banco/JX.mdb\""));
     EXPECT_TRUE(prompts.allMet());
+}
+
+TEST(LocateDatabase, ACopiedFolderReadsItsOwnDatabaseAndAPathElsewhereStaysWhole)
+{
+    ProgramFolder original;
+    ScriptedPrompts prompts;
+    ASSERT_EQ(TdtmDB::locateDatabase(original.path(), prompts), original.databasePath());
+    // The whole folder copied elsewhere (another desk, a USB stick): its own Banco is read.
+    QTemporaryDir desk;
+    const QString copy = desk.filePath("JX");
+    for (const char* sub : { "BIN", "Banco" }) {
+        QDir().mkpath(copy + u'/' + QLatin1String(sub));
+        const QString from = original.path() + u'/' + QLatin1String(sub);
+        for (const QString& name : QDir(from).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(from + u'/' + name, copy + u'/' + QLatin1String(sub) + u'/' + name));
+    }
+    EXPECT_EQ(TdtmDB::locateDatabase(copy, prompts), QDir::toNativeSeparators(copy + "/Banco/JX.mdb"));
+    // A relative path of another spelling hangs from the program folder too.
+    ini::writeValue(copy + "/BIN/JX.INI", "BANCO", "FILEPATH", "\"./Banco/../Banco/JX.mdb\"");
+    EXPECT_EQ(TdtmDB::locateDatabase(copy, prompts), QDir::toNativeSeparators(copy + "/Banco/JX.mdb"));
+    // A database outside the program folder keeps its whole path.
+    QTemporaryDir share;
+    ASSERT_TRUE(QFile::copy(original.databasePath(), share.filePath("JX.mdb")));
+    ini::writeValue(copy + "/BIN/JX.INI", "BANCO", "FILEPATH", u'"' + share.filePath("JX.mdb") + u'"');
+    EXPECT_EQ(TdtmDB::locateDatabase(copy, prompts), share.filePath("JX.mdb"));
+    QFile::remove(share.filePath("JX.mdb"));
+    // Gone: back to the folder's own, written relative again.
+    EXPECT_EQ(TdtmDB::locateDatabase(copy, prompts), QDir::toNativeSeparators(copy + "/Banco/JX.mdb"));
+    EXPECT_EQ(ini::readValue(copy + "/BIN/JX.INI", "BANCO", "FILEPATH"), "Banco/JX.mdb");
+    EXPECT_TRUE(prompts.allMet()) << prompts.failures().join('\n').toStdString();
 }
 
 TEST(LocateDatabase, FolderQuestionLoop)

@@ -125,8 +125,13 @@ QString TdtmDB::locateDatabase(const QString& programFolder, UserPrompts& prompt
     if (iniExisted) {
         try {
             const QString stored = ini::readValue(ini, QStringLiteral("BANCO"), QStringLiteral("FILEPATH"));
-            if (!stored.trimmed().isEmpty() && QFileInfo(stored).isFile())
-                return stored;
+            // A relative path hangs from the program folder: a copy of a portable folder reads its
+            // own database, not the one of the folder it was copied from.
+            const QString path = stored.trimmed().isEmpty() || QDir::isAbsolutePath(stored)
+                ? stored
+                : QDir::toNativeSeparators(QDir::cleanPath(root.absoluteFilePath(stored)));
+            if (!path.trimmed().isEmpty() && QFileInfo(path).isFile())
+                return path;
         } catch (const Error&) {
             // An unreadable configuration counts as no stored path.
         }
@@ -153,7 +158,11 @@ QString TdtmDB::locateDatabase(const QString& programFolder, UserPrompts& prompt
     }
 
     found = QDir::toNativeSeparators(QFileInfo(found).absoluteFilePath());
-    const QString quoted = u'"' + found + u'"';
+    // Inside the program folder the path is kept relative to it, so that the folder can be
+    // copied or moved whole (another desk, a USB stick) and still read its own database.
+    const QString relative = root.relativeFilePath(QFileInfo(found).absoluteFilePath());
+    const bool inside = !relative.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(relative);
+    const QString quoted = u'"' + (inside ? QDir::toNativeSeparators(relative) : found) + u'"';
     if (iniExisted)
         ini::writeValue(ini, QStringLiteral("BANCO"), QStringLiteral("FILEPATH"), quoted);
     else
