@@ -433,3 +433,39 @@ TEST(JxctlDatabase, AFileAnotherProgramHoldsIsInUseNotInvalid)
     other.rollback();
     EXPECT_EQ(jxctl({ "banco", "verificar", path }).status, 0);
 }
+
+TEST(JxctlDatabase, WithoutBancoTheDatabaseTheProgramOpens)
+{
+    // The program folder's own database holds one request; JX.INI may name another file.
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("Banco");
+    QDir(home.path()).mkpath("BIN");
+    QTemporaryDir share;
+    const QString own = home.filePath("Banco/JX.mdb");
+    const QString elsewhere = share.filePath("Escritorio.mdb");
+    for (const auto& [path, cnpj] : { std::pair { own, "11222333000181" }, std::pair { elsewhere, "33344455000183" } }) {
+        ASSERT_EQ(jxctl({ "banco", "criar", path }).status, 0);
+        jx::db::Connection c;
+        c.open(path, jx::db::kDatabaseKey);
+        c.exec(QStringLiteral("INSERT INTO SOLICITACAO_IE (CNPJ, STATUS) VALUES ('%1', 'I')").arg(QLatin1String(cnpj)));
+    }
+    qputenv("JX_HOME", home.path().toUtf8());
+    struct HomeReset {
+        ~HomeReset() { qunsetenv("JX_HOME"); }
+    } homeReset;
+    auto listed = [] { return jxctl({ "solicitacoes" }).outText(); };
+    EXPECT_TRUE(listed().contains("11222333000181")); // no JX.INI: Banco/JX.mdb
+    const QString ini = home.filePath("BIN/JX.INI");
+    auto name = [&ini](const QString& value) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("[BANCO]\r\nFILEPATH = \"" + value + "\"\r\n").toUtf8());
+    };
+    name(elsewhere);
+    EXPECT_TRUE(listed().contains("33344455000183"));
+    name("Banco/JX.mdb"); // relative to the program folder, as the program writes it
+    EXPECT_TRUE(listed().contains("11222333000181"));
+    name(share.filePath("ausente.mdb")); // gone: the program's own, as the program falls back
+    EXPECT_TRUE(listed().contains("11222333000181"));
+    EXPECT_EQ(QFile(ini).size(), qint64(QByteArray("[BANCO]\r\nFILEPATH = \"").size() + share.filePath("ausente.mdb").toUtf8().size() + 3));
+}

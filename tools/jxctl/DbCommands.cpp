@@ -125,8 +125,8 @@ int reference(const QStringList& argsIn)
 
 QString databaseOption(QStringList& args)
 {
-    return takeOption(
-        args, QStringLiteral("--banco"), QDir(jx::programFolder::path()).filePath(QStringLiteral("Banco/JX.mdb")));
+    // Without --banco, the database the program itself opens.
+    return takeOption(args, QStringLiteral("--banco"), jx::TdtmDB::configuredDatabase(jx::programFolder::path()));
 }
 
 void openDatabase(jx::db::Connection& connection, const QString& path)

@@ -115,6 +115,38 @@ QString TdtmDB::inUseText(const QString& path)
         + QStringLiteral("\r\nFeche o outro programa e tente novamente.");
 }
 
+namespace {
+
+// The existing file JX.INI names, or nothing.
+QString storedDatabase(const QDir& root)
+{
+    const QString ini = root.filePath(QStringLiteral("BIN/JX.INI"));
+    if (!QFileInfo(ini).isFile())
+        return {};
+    try {
+        const QString stored = ini::readValue(ini, QStringLiteral("BANCO"), QStringLiteral("FILEPATH"));
+        // A relative path hangs from the program folder: a copy of a portable folder reads its
+        // own database, not the one of the folder it was copied from.
+        const QString path = stored.trimmed().isEmpty() || QDir::isAbsolutePath(stored)
+            ? stored
+            : QDir::toNativeSeparators(QDir::cleanPath(root.absoluteFilePath(stored)));
+        if (!path.trimmed().isEmpty() && QFileInfo(path).isFile())
+            return path;
+    } catch (const Error&) {
+        // An unreadable configuration counts as no stored path.
+    }
+    return {};
+}
+
+} // namespace
+
+QString TdtmDB::configuredDatabase(const QString& programFolder)
+{
+    const QDir root(programFolder);
+    const QString stored = storedDatabase(root);
+    return stored.isEmpty() ? QDir::toNativeSeparators(root.filePath(QStringLiteral("Banco/JX.mdb"))) : stored;
+}
+
 QString TdtmDB::locateDatabase(const QString& programFolder, UserPrompts& prompts)
 {
     const QDir root(programFolder);
@@ -122,20 +154,8 @@ QString TdtmDB::locateDatabase(const QString& programFolder, UserPrompts& prompt
     const QString ini = root.filePath(QStringLiteral("BIN/JX.INI"));
     const bool iniExisted = QFileInfo(ini).isFile();
 
-    if (iniExisted) {
-        try {
-            const QString stored = ini::readValue(ini, QStringLiteral("BANCO"), QStringLiteral("FILEPATH"));
-            // A relative path hangs from the program folder: a copy of a portable folder reads its
-            // own database, not the one of the folder it was copied from.
-            const QString path = stored.trimmed().isEmpty() || QDir::isAbsolutePath(stored)
-                ? stored
-                : QDir::toNativeSeparators(QDir::cleanPath(root.absoluteFilePath(stored)));
-            if (!path.trimmed().isEmpty() && QFileInfo(path).isFile())
-                return path;
-        } catch (const Error&) {
-            // An unreadable configuration counts as no stored path.
-        }
-    }
+    if (const QString stored = storedDatabase(root); !stored.isEmpty())
+        return stored;
 
     QString found;
     const QString defaultPath = root.filePath(QStringLiteral("Banco/JX.mdb"));

@@ -63,6 +63,10 @@ public:
     // Steps 1-7 of finding the file; throws jx::Error with the system's text when the
     // user gives up.
     static QString locateDatabase(const QString& programFolder, UserPrompts& prompts);
+    // The database the program opens without asking: the file JX.INI names when it is there (a
+    // relative path read against the program folder), else Banco/JX.mdb. Asks and writes nothing
+    // (jxctl's database when no --banco is given).
+    static QString configuredDatabase(const QString& programFolder);
     // Connects and proves the file is this program's; throws db::DbError otherwise. Sets the
     // journal and sync levels the file is written with.
     static void openValidated(db::Connection& connection, const QString& path);
