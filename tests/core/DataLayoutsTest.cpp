@@ -309,6 +309,9 @@ TEST_F(Layouts, GenerationWritesVerifiedFilingsAndRefusesTheOthers)
     EXPECT_EQ(failures.size(), 2);
     EXPECT_FALSE(failures.contains(middle));
     EXPECT_EQ(count("SELECT count(*) FROM SOLICITACAO_IE WHERE STATUS = 'I'"), 2);
+    // The middle request's own creation moment: the walk leaves the cursor elsewhere, on a request
+    // that may have been created a second earlier.
+    ASSERT_TRUE(r.locate("ID_SOLICITACAO", middle.toLongLong()));
     const QString expectedName = QStringLiteral("JXSCNPJ33344455000183")
         + QDateTime::fromString(r.value("DATACRIACAO").toString(), "yyyy-MM-dd HH:mm:ss").toString("yyyyMMddHHmmss")
         + ".xml";
