@@ -465,24 +465,27 @@ QVariant RecordSet::rawValue(int rawRow, const QString& field) const
     return rawValue(rawRow, fieldIndex(field));
 }
 
-QVariant RecordSet::value(const QString& field) const
+template <typename Name>
+std::optional<int> RecordSet::currentFieldIndex(const Name& field) const
 {
     if (m_cursor < 0 || m_cursor >= int(m_view.size()))
-        return {};
+        return std::nullopt;
     const int index = fieldIndex(field);
     if (index < 0)
-        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(field, m_name));
-    return rawValue(m_view[m_cursor], index);
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QString(field), m_name));
+    return index;
+}
+
+QVariant RecordSet::value(const QString& field) const
+{
+    const auto index = currentFieldIndex(field);
+    return index ? rawValue(m_view[m_cursor], *index) : QVariant();
 }
 
 QVariant RecordSet::value(const char* field) const
 {
-    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
-        return {};
-    const int index = fieldIndex(field);
-    if (index < 0)
-        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QLatin1StringView(field), m_name));
-    return rawValue(m_view[m_cursor], index);
+    const auto index = currentFieldIndex(field);
+    return index ? rawValue(m_view[m_cursor], *index) : QVariant();
 }
 
 QVariant RecordSet::rawValue(int rawRow, const char* field) const
@@ -492,12 +495,8 @@ QVariant RecordSet::rawValue(int rawRow, const char* field) const
 
 std::optional<cells::View> RecordSet::cell(const char* field) const
 {
-    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
-        return std::nullopt;
-    const int index = fieldIndex(field);
-    if (index < 0)
-        throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QLatin1StringView(field), m_name));
-    return cellAt(m_cursor, index);
+    const auto index = currentFieldIndex(field);
+    return index ? cellAt(m_cursor, *index) : std::nullopt;
 }
 
 std::optional<cells::View> RecordSet::cellAt(int visibleRow, int field) const

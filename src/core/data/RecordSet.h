@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace jx::db {
@@ -222,6 +223,13 @@ private:
     void rebuildView();
     template <typename Name>
     void setNamedValue(const Name& field, const QVariant& value);
+    // The field of the current row, or nothing without one; throws for an unknown name.
+    template <typename Name>
+    std::optional<int> currentFieldIndex(const Name& field) const;
+    // The field and the value in its stored form; throws for an unknown or computed field and
+    // for a value the field refuses.
+    template <typename Name>
+    std::pair<int, QVariant> storedFor(const Name& field, const QVariant& value) const;
     // A new row at the end of the visible rows, current, in Insert (being typed) or Browse (posted).
     void addRow(const QByteArray& values, State state);
     // Writes a cell into the row and into its original (a value that is no change).

@@ -173,7 +173,7 @@ void RecordSet::setValue(const char* fieldName, const QVariant& newValue)
 }
 
 template <typename Name>
-void RecordSet::setNamedValue(const Name& fieldName, const QVariant& newValue)
+std::pair<int, QVariant> RecordSet::storedFor(const Name& fieldName, const QVariant& newValue) const
 {
     const int index = fieldIndex(fieldName);
     if (index < 0)
@@ -181,9 +181,16 @@ void RecordSet::setNamedValue(const Name& fieldName, const QVariant& newValue)
     if (m_fields[index].computed)
         throw Error(QStringLiteral("O campo %1 é calculado e não pode ser alterado.").arg(spelled(fieldName)));
     bool ok = true;
-    const QVariant stored = toStored(m_fields[index].type, newValue, &ok);
+    QVariant stored = toStored(m_fields[index].type, newValue, &ok);
     if (!ok)
         throw Error(refusedValueText(spelled(fieldName), newValue));
+    return { index, std::move(stored) };
+}
+
+template <typename Name>
+void RecordSet::setNamedValue(const Name& fieldName, const QVariant& newValue)
+{
+    const auto [index, stored] = storedFor(fieldName, newValue);
     if (m_state == State::Browse)
         edit();
     Row& row = currentRow();
@@ -194,10 +201,10 @@ void RecordSet::setNamedValue(const Name& fieldName, const QVariant& newValue)
 
 void RecordSet::setMarks(const QString& fieldName, const std::function<QVariant(int)>& mark)
 {
-    ++m_readGeneration;
     const int index = fieldIndex(fieldName);
     if (index < 0 || !m_fields[index].memory)
         throw Error(QStringLiteral("O campo %1 não é um campo de memória de %2.").arg(fieldName, m_name));
+    ++m_readGeneration;
     for (size_t raw = 0; raw < m_rows.size(); ++raw) {
         const QVariant value = mark(int(raw));
         setCellKeepingShare(m_rows[raw], index, value);
@@ -235,15 +242,8 @@ void RecordSet::appendRow(std::initializer_list<std::pair<const char*, QVariant>
     // Every value is converted before anything changes: a refused one leaves the set as it was.
     QVector<QVariant> stored(storedCount());
     for (const auto& [name, value] : values) {
-        const int index = fieldIndex(name);
-        if (index < 0)
-            throw Error(QStringLiteral("Campo %1 não encontrado em %2.").arg(QLatin1StringView(name), m_name));
-        if (m_fields[index].computed)
-            throw Error(QStringLiteral("O campo %1 é calculado e não pode ser alterado.").arg(QLatin1StringView(name)));
-        bool ok = true;
-        stored[index] = toStored(m_fields[index].type, value, &ok);
-        if (!ok)
-            throw Error(refusedValueText(QString::fromLatin1(name), value));
+        auto [index, converted] = storedFor(name, value);
+        stored[index] = std::move(converted);
     }
     if (m_state == State::Edit || m_state == State::Insert)
         post();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace jx::docs {
@@ -65,6 +66,19 @@ std::optional<std::vector<int>> cnpjBaseValues(const QString& text)
     return values;
 }
 
+// The two check digits of a CPF's first nine digits.
+std::pair<int, int> cpfDigits(const int* first9)
+{
+    int sum1 = 0;
+    int sum2 = 0;
+    for (int i = 0; i < 9; ++i) {
+        sum1 += (10 - i) * first9[i];
+        sum2 += (11 - i) * first9[i];
+    }
+    const int dv1 = elevenMinusRemainder(sum1);
+    return { dv1, elevenMinusRemainder(sum2 + 2 * dv1) };
+}
+
 } // namespace
 
 QString cnpjCheckDigits(const QString& first12)
@@ -100,15 +114,7 @@ QString cpfCheckDigits(const QString& first9)
     auto digits = digitValues(first9.left(9));
     if (!digits || digits->size() != 9)
         return {};
-    int sum1 = 0;
-    for (int i = 0; i < 9; ++i)
-        sum1 += (10 - i) * (*digits)[i];
-    const int dv1 = elevenMinusRemainder(sum1);
-    int sum2 = 0;
-    for (int i = 0; i < 9; ++i)
-        sum2 += (11 - i) * (*digits)[i];
-    sum2 += 2 * dv1;
-    const int dv2 = elevenMinusRemainder(sum2);
+    const auto [dv1, dv2] = cpfDigits(digits->data());
     return QString::number(dv1) + QString::number(dv2);
 }
 
@@ -129,14 +135,7 @@ bool cpfIsValid(const QString& text)
     }
     if (count < 11)
         return false;
-    int sum1 = 0;
-    int sum2 = 0;
-    for (int i = 0; i < 9; ++i) {
-        sum1 += (10 - i) * digits[i];
-        sum2 += (11 - i) * digits[i];
-    }
-    const int dv1 = elevenMinusRemainder(sum1);
-    const int dv2 = elevenMinusRemainder(sum2 + 2 * dv1);
+    const auto [dv1, dv2] = cpfDigits(digits);
     return digits[9] == dv1 && digits[10] == dv2;
 }
 
